@@ -18,19 +18,21 @@ QString sorted(const QString &statement, const QList<SortKey> &keys)
         return statement;
     QStringList terms;
     for (const SortKey &k : keys)
-        terms << quoteName(k.field) + (k.order == Qt::AscendingOrder ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+        terms << quoteName(k.field)
+                + (k.order == Qt::AscendingOrder ? QStringLiteral(" asc")
+                                                 : QStringLiteral(" desc"));
     // A line break keeps a trailing comment in the statement from swallowing the wrapper.
     return QStringLiteral("select * from (\n") + statement + QStringLiteral("\n) order by ")
-           + terms.join(QStringLiteral(", "));
+        + terms.join(QStringLiteral(", "));
 }
 
 QString footer(const QString &statement, const QStringList &sumFields)
 {
-    QStringList terms{QStringLiteral("count(*)")};
+    QStringList terms { QStringLiteral("count(*)") };
     for (const QString &f : sumFields)
         terms << QStringLiteral("sum(%1)").arg(quoteName(f));
-    return QStringLiteral("select ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" from (\n")
-           + statement + QStringLiteral("\n)");
+    return QStringLiteral("select ") + terms.join(QStringLiteral(", "))
+        + QStringLiteral(" from (\n") + statement + QStringLiteral("\n)");
 }
 
 QString count(const QString &statement)
@@ -41,7 +43,8 @@ QString count(const QString &statement)
 QStringList tableColumns(const QString &table)
 {
     const QSqlRecord r
-        = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).record(table);
+        = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
+              .record(table);
     QStringList names;
     for (int i = 0; i < r.count(); ++i)
         names << r.fieldName(i);
