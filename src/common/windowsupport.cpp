@@ -111,11 +111,39 @@ void EnterChain::enter(int index)
         m_links.at(index + 1).control->setFocus(Qt::TabFocusReason);
 }
 
+namespace {
+
+// Enter on the focused button presses it, as a counter keyboard expects after a lookup has
+// moved the focus there. A held key's repeats are ignored, so one press is one save.
+class EnterPressesButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (!key->isAutoRepeat())
+            if (auto *button = qobject_cast<QPushButton *>(watched); button && button->isEnabled())
+                button->click();
+        return true;
+    }
+};
+
+} // namespace
+
 QPushButton *MakeButton(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(objectName);
+    // Not auto-default: Enter in a dialog's fields never presses a button by accident.
     button->setAutoDefault(false);
+    button->installEventFilter(new EnterPressesButton(button));
     return button;
 }
 

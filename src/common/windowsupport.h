@@ -21,7 +21,7 @@ void ShowStandardError(const QString &text, QWidget *parent = nullptr);
 // A failed transactional save: the error's own text in a plain box under the application title.
 void ShowSaveFailure(const QString &text, QWidget *parent = nullptr);
 
-// A push button that Enter in another control never presses by accident.
+// A push button that Enter presses while it has the focus, and Enter in another control never.
 QPushButton *MakeButton(const QString &text, const QString &objectName, QWidget *parent);
 
 // A row of buttons centred under a window's controls. A spacing below zero keeps the style's.

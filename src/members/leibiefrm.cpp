@@ -91,8 +91,7 @@ QWidget *Tleibie::buildSwitchGroup()
     m_autoChangeRadio->setObjectName(QStringLiteral("autoChangeRadio"));
     m_manualChangeRadio = new QRadioButton(QStringLiteral("卡类别不根据积分自动改变（手动改变卡类别）"), group);
     m_manualChangeRadio->setObjectName(QStringLiteral("manualChangeRadio"));
-    m_switchConfirmButton = new QPushButton(QStringLiteral("确定"), group);
-    m_switchConfirmButton->setObjectName(QStringLiteral("switchConfirmButton"));
+    m_switchConfirmButton = MakeButton(QStringLiteral("确定"), QStringLiteral("switchConfirmButton"), group);
     connect(m_switchConfirmButton, &QPushButton::clicked, this, [this] { switchConfirmButtonClick(); });
 
     auto *choices = new QVBoxLayout;

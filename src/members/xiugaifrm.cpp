@@ -17,15 +17,6 @@
 
 namespace {
 
-QPushButton *button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    // Enter belongs to the fields, never to a default button.
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Dates are stored "yyyy-MM-dd"; anything else cannot be shown in a date picker.
 bool parseStoredDate(const QString &text, QDate *date)
 {
@@ -46,9 +37,9 @@ Txiugai::Txiugai(QWidget *parent)
     setModal(true);
 
     m_form = new MemberForm(QStringLiteral("直接刷卡或输入卡号后回车"), this);
-    m_saveButton = button(QStringLiteral("保存"), "saveButton", this);
-    m_deleteButton = button(QStringLiteral("删除"), "deleteButton", this);
-    m_exitButton = button(QStringLiteral("退出"), "exitButton", this);
+    m_saveButton = MakeButton(QStringLiteral("保存"), QStringLiteral("saveButton"), this);
+    m_deleteButton = MakeButton(QStringLiteral("删除"), QStringLiteral("deleteButton"), this);
+    m_exitButton = MakeButton(QStringLiteral("退出"), QStringLiteral("exitButton"), this);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteButtonClick(); });
     connect(m_exitButton, &QPushButton::clicked, this, [this] { reject(); });

@@ -18,18 +18,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
-
 Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent)
     : ChildWindow(parent, QPoint(270, 0), QSize(600, 470))
 {
@@ -63,10 +51,10 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent)
 
     m_permissions = new PermissionBoxes(PermissionBoxes::Toggle::None, this);
 
-    m_addButton = makeButton(QStringLiteral("新增"), QStringLiteral("addButton"), this);
-    m_modifyButton = makeButton(QStringLiteral("修改"), QStringLiteral("modifyButton"), this);
-    m_deleteButton = makeButton(QStringLiteral("删除"), QStringLiteral("deleteButton"), this);
-    m_closeButton = makeButton(QStringLiteral("退出"), QStringLiteral("closeButton"), this);
+    m_addButton = MakeButton(QStringLiteral("新增"), QStringLiteral("addButton"), this);
+    m_modifyButton = MakeButton(QStringLiteral("修改"), QStringLiteral("modifyButton"), this);
+    m_deleteButton = MakeButton(QStringLiteral("删除"), QStringLiteral("deleteButton"), this);
+    m_closeButton = MakeButton(QStringLiteral("退出"), QStringLiteral("closeButton"), this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(listGroup);

@@ -29,15 +29,9 @@ Tguaqi::Tguaqi(QWidget *parent)
     m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
 
-    const auto makeButton = [this](const QString &text, const QString &name) {
-        auto *button = new QPushButton(text, m_lockGroup);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        return button;
-    };
-    m_leaveButton = makeButton(QStringLiteral("离开"), QStringLiteral("leaveButton"));
-    m_wakeButton = makeButton(QStringLiteral("唤醒"), QStringLiteral("wakeButton"));
-    m_cancelButton = makeButton(QStringLiteral("取消"), QStringLiteral("cancelButton"));
+    m_leaveButton = MakeButton(QStringLiteral("离开"), QStringLiteral("leaveButton"), m_lockGroup);
+    m_wakeButton = MakeButton(QStringLiteral("唤醒"), QStringLiteral("wakeButton"), m_lockGroup);
+    m_cancelButton = MakeButton(QStringLiteral("取消"), QStringLiteral("cancelButton"), m_lockGroup);
 
     auto *passwordRow = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("密码"), m_lockGroup);

@@ -44,12 +44,8 @@ Tloginform::Tloginform(Shell *shell, QWidget *parent)
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setStyleSheet(QStringLiteral("color: blue;"));
 
-    m_loginButton = new QPushButton(QStringLiteral("进入"), this);
-    m_loginButton->setObjectName(QStringLiteral("loginButton"));
-    m_loginButton->setAutoDefault(false);
-    m_quitButton = new QPushButton(QStringLiteral("退出"), this);
-    m_quitButton->setObjectName(QStringLiteral("quitButton"));
-    m_quitButton->setAutoDefault(false);
+    m_loginButton = MakeButton(QStringLiteral("进入"), QStringLiteral("loginButton"), this);
+    m_quitButton = MakeButton(QStringLiteral("退出"), QStringLiteral("quitButton"), this);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("操作员编号"), m_operatorBox);

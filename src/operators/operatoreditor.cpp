@@ -39,12 +39,8 @@ OperatorEditor::OperatorEditor(QWidget *parent)
 
     m_permissions = new PermissionBoxes(PermissionBoxes::Toggle::Shown, this);
 
-    m_saveButton = new QPushButton(QStringLiteral("保存"), this);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setAutoDefault(false);
-    m_closeButton = new QPushButton(QStringLiteral("退出"), this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setAutoDefault(false);
+    m_saveButton = MakeButton(QStringLiteral("保存"), QStringLiteral("saveButton"), this);
+    m_closeButton = MakeButton(QStringLiteral("退出"), QStringLiteral("closeButton"), this);
 
     // Enter moves on to the next field.
     const QList<QLineEdit *> chain{m_codeEdit, m_nameEdit, m_passwordEdit, m_repeatEdit};

@@ -1,5 +1,7 @@
 #include "permissionboxes.h"
 
+#include "common/windowsupport.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QPushButton>
@@ -21,9 +23,7 @@ PermissionBoxes::PermissionBoxes(Toggle toggle, QWidget *parent)
         m_boxes << box;
     }
     if (toggle == Toggle::Shown) {
-        m_toggleAllButton = new QPushButton(QStringLiteral("全选"), this);
-        m_toggleAllButton->setObjectName(QStringLiteral("toggleAllButton"));
-        m_toggleAllButton->setAutoDefault(false);
+        m_toggleAllButton = MakeButton(QStringLiteral("全选"), QStringLiteral("toggleAllButton"), this);
         grid->addWidget(m_toggleAllButton, Rows - 1, 1, Qt::AlignLeft);
         connect(m_toggleAllButton, &QPushButton::clicked, this, [this] { ToggleAllFlags(); });
     }

@@ -26,9 +26,7 @@ ProductPicker::ProductPicker(bool keepListWhenEmpty, QWidget *parent)
     prompt->setObjectName(QStringLiteral("productPrompt"));
     m_searchEdit = new QLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("productSearchEdit"));
-    m_searchButton = new QPushButton(QStringLiteral("查找"), this);
-    m_searchButton->setObjectName(QStringLiteral("productSearchButton"));
-    m_searchButton->setAutoDefault(false);
+    m_searchButton = MakeButton(QStringLiteral("查找"), QStringLiteral("productSearchButton"), this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(prompt);

@@ -2,6 +2,7 @@
 
 #include "common/numtext.h"
 #include "common/reportpreview.h"
+#include "common/windowsupport.h"
 #include "data/dm1frm.h"
 #include "data/sql.h"
 #include "gridfind.h"
@@ -147,7 +148,8 @@ void RecordGrid::runQuery(bool recount)
                 m_model->run(sortedStatement(), m_query->values());
             }
         } catch (const DbError &e) {
-            qWarning("record grid: %s", qPrintable(e.text()));
+            // An empty grid alone would pass for an empty result.
+            ShowStandardError(e.text(), this);
         }
     }
     updateMarks();
@@ -293,7 +295,7 @@ void RecordGrid::updateFooter()
                 for (int i = 0; i < sumFields.size() + 1; ++i)
                     results << q.value(i);
         } catch (const DbError &e) {
-            qWarning("record grid footer: %s", qPrintable(e.text()));
+            ShowStandardError(e.text(), this);
         }
     }
     if (!results.isEmpty())

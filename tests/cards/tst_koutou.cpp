@@ -18,6 +18,9 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <memory>
 
 namespace {
@@ -82,6 +85,7 @@ class TestKoutou : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void reportThenCancel();
+    void enterOnTheConfirmButtonReports();
     void cancelClosesEveryOpenRecord_data();
     void cancelClosesEveryOpenRecord();
     void refusals_data();
@@ -143,6 +147,27 @@ void TestKoutou::reportThenCancel()
     QVERIFY(!d.panel()->lossBox()->isChecked());
     QVERIFY(!w->confirmButton()->isEnabled());
     QVERIFY(d.flag("002")); // the other member untouched
+}
+
+void TestKoutou::enterOnTheConfirmButtonReports()
+{
+    // Swipe, Enter, Enter: the lookup hands the focus to "确定" and Enter presses it once;
+    // the repeats of a held key save nothing more.
+    LossDesk d;
+    Tkoutou *w = d.window.get();
+    QApplication::setActiveWindow(w);
+    d.lookUp("001");
+    QVERIFY(w->confirmButton()->hasFocus());
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(w->confirmButton(), &held);
+    QVERIFY(d.dialogs.messages.isEmpty());
+    QTest::keyClick(w->confirmButton(), Qt::Key_Return);
+    QCOMPARE(d.dialogs.texts(), QStringList { "挂失成功！" });
+    QCOMPARE(d.records("001").size(), 1);
+    // After the save "确定" is off until the next lookup: Enter on it does nothing.
+    QTest::keyClick(w->confirmButton(), Qt::Key_Enter);
+    QCOMPARE(d.dialogs.messages.size(), 1);
+    QCOMPARE(d.records("001").size(), 1);
 }
 
 void TestKoutou::cancelClosesEveryOpenRecord_data()

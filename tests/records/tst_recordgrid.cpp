@@ -1,3 +1,4 @@
+#include "common/apptexts.h"
 #include "common/reportpreview.h"
 #include "data/dm1frm.h"
 #include "data/sql.h"
@@ -19,6 +20,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace {
 
@@ -96,6 +99,7 @@ private Q_SLOTS:
     void printsEveryRowOnNumberedPages();
     void withoutColumnsShowsTheResultsOwn();
     void partlyFetchedGridLetsSavesRun();
+    void failingQueryIsReportedNotShownEmpty();
 };
 
 void TestRecordGrid::fetchesLazilyAndSumsInSql()
@@ -382,6 +386,25 @@ void TestRecordGrid::withoutColumnsShowsTheResultsOwn()
     QCOMPARE(grid.value(0, "积分").toDouble(), 5.0);
     QVERIFY(!grid.hasFooter());
     QVERIFY(!grid.footerView()->isVisible());
+}
+
+void TestRecordGrid::failingQueryIsReportedNotShownEmpty()
+{
+    Fixture fx;
+    addJournal({ { "A", "甲", 5, 0, "2026-03-02", "9:00:00" } });
+    SharedQuery query;
+    RecordGrid grid;
+    grid.setColumns(journalColumns());
+    grid.setQuery(&query);
+    // Prepares, then fails in the engine while it runs.
+    query.setStatement("select 会员卡号, 会员姓名, 返现金, 增减积分, 日期, 时间 from 流水记录 "
+                       "where abs(?) >= 0",
+                       { std::numeric_limits<qint64>::min() });
+    QCOMPARE(grid.totalRowCount(), 0);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QCOMPARE(fx.dialogs.messages.first().caption, AppTexts::ApplicationTitle);
+    QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Error);
+    QVERIFY2(fx.dialogs.lastText().contains("integer overflow"), qPrintable(fx.dialogs.lastText()));
 }
 
 void TestRecordGrid::partlyFetchedGridLetsSavesRun()
