@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -385,6 +386,14 @@ void TestCounterDay::aDayAtTheCounter()
         c.click("excelButton");
     }
     QCOMPARE(c.said(), QStringList(5, "导出数据成功！"));
+    c.window()->close();
+
+    // History cleanup up to today: everything of the day stays (checked below).
+    c.menu("历史数据清除");
+    c.control<QDateEdit>("dateEdit")->setDate(QDate(2026, 3, 14));
+    fx.dialogs.answers << MsgResult::Ok;
+    c.click("confirmButton");
+    QCOMPARE(c.said(), QStringList({ "确实删除历史记录？该操作不可恢复！", "删除成功！" }));
     c.window()->close();
 
     fx.dialogs.fileNames << fx.file("exports/counterday");
