@@ -1,7 +1,6 @@
 #include "guashifrm.h"
 
 #include "cardstore.h"
-#include "cardwindowparts.h"
 #include "historystore.h"
 
 #include "common/dialogs.h"
@@ -48,7 +47,7 @@ Tguashi::Tguashi(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 6);
     layout->setSpacing(6);
-    layout->addWidget(MakeCardHeading(QStringLiteral("会员卡更换"), this));
+    layout->addWidget(MakeWindowHeading(QStringLiteral("会员卡更换"), this));
     layout->addWidget(memberGroup);
     layout->addStretch();
     layout->addLayout(
@@ -86,7 +85,7 @@ void Tguashi::FormShow()
 void Tguashi::showEvent(QShowEvent *event)
 {
     ChildWindow::showEvent(event);
-    PlaceCardPickList(m_memberPanel, this);
+    m_memberPanel->placePickListBelowName(QSize(400, 200));
     m_memberPanel->cardEdit()->setFocus();
 }
 

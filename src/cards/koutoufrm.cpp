@@ -1,7 +1,6 @@
 #include "koutoufrm.h"
 
 #include "cardstore.h"
-#include "cardwindowparts.h"
 
 #include "common/dialogs.h"
 #include "common/windowsupport.h"
@@ -49,7 +48,7 @@ Tkoutou::Tkoutou(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 6);
     layout->setSpacing(6);
-    layout->addWidget(MakeCardHeading(QStringLiteral("会员卡挂失及取消挂失"), this));
+    layout->addWidget(MakeWindowHeading(QStringLiteral("会员卡挂失及取消挂失"), this));
     layout->addWidget(memberGroup);
     layout->addWidget(choiceGroup);
     layout->addStretch();
@@ -81,7 +80,7 @@ void Tkoutou::FormShow()
 void Tkoutou::showEvent(QShowEvent *event)
 {
     ChildWindow::showEvent(event);
-    PlaceCardPickList(m_memberPanel, this);
+    m_memberPanel->placePickListBelowName(QSize(400, 200));
     m_memberPanel->cardEdit()->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -109,6 +110,19 @@ void EnterChain::enter(int index)
     }
     if (index + 1 < m_links.size())
         m_links.at(index + 1).control->setFocus(Qt::TabFocusReason);
+}
+
+QLabel *MakeWindowHeading(const QString &text, QWidget *parent)
+{
+    auto *heading = new QLabel(text, parent);
+    heading->setObjectName(QStringLiteral("headingLabel"));
+    QFont font = heading->font();
+    font.setPixelSize(22);
+    font.setBold(true);
+    heading->setFont(font);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(QStringLiteral("color: #1f3f9f;"));
+    return heading;
 }
 
 namespace {

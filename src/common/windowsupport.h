@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QToolButton;
 class QGroupBox;
 class QPushButton;
+class QLabel;
 class QSize;
 class QTableView;
 class QWidget;
@@ -20,6 +21,9 @@ class QWidget;
 void ShowStandardError(const QString &text, QWidget *parent = nullptr);
 // A failed transactional save: the error's own text in a plain box under the application title.
 void ShowSaveFailure(const QString &text, QWidget *parent = nullptr);
+
+// A window's centred heading: large, bold, dark blue.
+QLabel *MakeWindowHeading(const QString &text, QWidget *parent);
 
 // A push button that Enter presses while it has the focus, and Enter in another control never.
 QPushButton *MakeButton(const QString &text, const QString &objectName, QWidget *parent);

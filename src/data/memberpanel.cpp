@@ -433,6 +433,13 @@ void MemberPanel::clearValues()
             label->clear();
 }
 
+void MemberPanel::placePickListBelowName(const QSize &size)
+{
+    const QWidget *name = nameEdit();
+    const QPoint below = name->mapTo(m_pickGroup->parentWidget(), QPoint(0, name->height() + 2));
+    m_pickGroup->setGeometry(QRect(below, size));
+}
+
 void MemberPanel::hidePickList()
 {
     // A hidden list would hand the focus to whatever control comes next in the window.

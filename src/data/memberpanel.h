@@ -59,7 +59,8 @@ struct MemberPanelVariant
 // (SearchMembers) and the pick (PickMember).
 //
 // The pick list is a pop-up group of the window that holds the panel (the panel's parent),
-// hidden at first; the window places it with pickGroup()->setGeometry().
+// hidden at first; the window places it with placePickListBelowName() when it shows and
+// whenever it is resized.
 //
 // What a window does once a member is loaded (enabling its inputs, focusing one) is either
 // registered here (setEnabledWhileLoaded, setFocusTarget) or done on memberLoaded().
@@ -93,6 +94,8 @@ public:
     QLabel *totalAmountValue() const { return m_totalAmountValue; }
     QCheckBox *lossBox() const { return m_lossBox; }
     QGroupBox *pickGroup() const { return m_pickGroup; }
+    // Puts the pick list under the name field, in the window's coordinates.
+    void placePickListBelowName(const QSize &size);
     QTableView *pickGrid() const { return m_pickGrid; }
     QPushButton *hideButton() const { return m_hideButton; }
     // Every row of the last search (fetches them all; for tests and small results).

@@ -20,14 +20,7 @@ Tjifenchaxun::Tjifenchaxun(QWidget *parent)
     setWindowTitle(QStringLiteral("会员查询"));
     KeepMinimiseOnly(this);
 
-    auto *heading = new QLabel(QStringLiteral("会员信息查询"), this);
-    heading->setObjectName(QStringLiteral("headingLabel"));
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(22);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("color: #1f3f9f;"));
+    QLabel *heading = MakeWindowHeading(QStringLiteral("会员信息查询"), this);
 
     m_memberPanel = new MemberPanel(MemberPanelVariant::query(), this);
     auto *memberGroup = new QGroupBox(this);
@@ -86,7 +79,5 @@ void Tjifenchaxun::resizeEvent(QResizeEvent *event)
 
 void Tjifenchaxun::placePickList()
 {
-    const QWidget *name = m_memberPanel->nameEdit();
-    const QPoint below = name->mapTo(this, QPoint(0, name->height() + 2));
-    m_memberPanel->pickGroup()->setGeometry(below.x(), below.y(), 430, 200);
+    m_memberPanel->placePickListBelowName(QSize(430, 200));
 }

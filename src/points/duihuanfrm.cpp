@@ -48,14 +48,7 @@ Tduihuan::Tduihuan(QWidget *parent)
     setWindowTitle(QStringLiteral("积分兑换"));
     KeepMinimiseOnly(this);
 
-    auto *heading = new QLabel(QStringLiteral("积分兑换"), this);
-    heading->setObjectName(QStringLiteral("headingLabel"));
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(22);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("color: #1f3f9f;"));
+    QLabel *heading = MakeWindowHeading(QStringLiteral("积分兑换"), this);
 
     auto *kindGroup = new QGroupBox(QStringLiteral("请选择兑换方式"), this);
     kindGroup->setObjectName(QStringLiteral("kindGroup"));
@@ -167,9 +160,7 @@ void Tduihuan::paintEvent(QPaintEvent *event)
 
 void Tduihuan::placePickList()
 {
-    const QWidget *name = m_memberPanel->nameEdit();
-    const QPoint below = name->mapTo(this, QPoint(0, name->height() + 2));
-    m_memberPanel->pickGroup()->setGeometry(below.x(), below.y(), 400, 200);
+    m_memberPanel->placePickListBelowName(QSize(400, 200));
 }
 
 void Tduihuan::clearInputs()

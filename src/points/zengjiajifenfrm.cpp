@@ -81,14 +81,7 @@ Tzengjiajifen::Tzengjiajifen(const BasketWindowVariant &variant, const MemberPan
     setWindowTitle(m_variant.title);
     KeepMinimiseOnly(this);
 
-    auto *heading = new QLabel(m_variant.heading, this);
-    heading->setObjectName(QStringLiteral("headingLabel"));
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(22);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("color: #1f3f9f;"));
+    QLabel *heading = MakeWindowHeading(m_variant.heading, this);
 
     m_memberPanel = new MemberPanel(panelVariant, this);
     auto *numberCaption = new QLabel(QStringLiteral("单据编号："), this);
@@ -243,9 +236,7 @@ void Tzengjiajifen::resizeEvent(QResizeEvent *event)
 
 void Tzengjiajifen::placePickLists()
 {
-    const QWidget *name = m_memberPanel->nameEdit();
-    const QPoint below = name->mapTo(this, QPoint(0, name->height() + 2));
-    m_memberPanel->pickGroup()->setGeometry(below.x(), below.y(), 430, 230);
+    m_memberPanel->placePickListBelowName(QSize(430, 230));
     const QWidget *search = m_productPicker->searchEdit();
     const QPoint underSearch = search->mapTo(this, QPoint(0, search->height() + 2));
     m_productPicker->pickGroup()->setGeometry(underSearch.x(), underSearch.y(), 560, 230);
