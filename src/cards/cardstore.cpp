@@ -18,13 +18,13 @@ bool setLossFlag(const QString &card, bool lost)
         > 0;
 }
 
-void closeOpenLossRecords(const QString &card)
+void closeOpenLossRecords(const QString &card, const Clock::Stamp &at)
 {
     Sql::exec(QStringLiteral(
                   "update 口头挂失记录 set 取消挂失日期 = ?, 取消挂失时间 = ?, 取消挂失经手人 = ? "
                   "where 会员卡号 = ? and 取消挂失日期 is null and 取消挂失时间 is null "
                   "and 取消挂失经手人 is null"),
-              { Clock::todayText(), Clock::nowTimeText(), CurrentOperatorCode(), card });
+              { at.date, at.time, CurrentOperatorCode(), card });
 }
 
 bool exists(const QString &statement, const QString &value)
@@ -50,11 +50,12 @@ bool ReportLoss(const QString &card, const QString &name)
     TransactionGuard transaction;
     if (!setLossFlag(card, true))
         return false;
+    const Clock::Stamp at = Clock::stamp();
     Sql::exec(
         QStringLiteral(
             "insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期, 口头挂失时间, 挂失经手人) "
             "values (?, ?, ?, ?, ?)"),
-        { card, name, Clock::todayText(), Clock::nowTimeText(), CurrentOperatorCode() });
+        { card, name, at.date, at.time, CurrentOperatorCode() });
     transaction.commit();
     return true;
 }
@@ -64,7 +65,7 @@ bool CancelLoss(const QString &card)
     TransactionGuard transaction;
     if (!setLossFlag(card, false))
         return false;
-    closeOpenLossRecords(card);
+    closeOpenLossRecords(card, Clock::stamp());
     transaction.commit();
     return true;
 }
@@ -88,6 +89,7 @@ Replacement ReplaceCard(const QString &oldCard, const QString &newCard, const QS
                      { newCard, oldCard })
         == 0)
         return Replacement::OldMissing;
+    const Clock::Stamp at = Clock::stamp();
     Sql::exec(QStringLiteral("update 流水记录 set 会员卡号 = ? where 会员卡号 = ?"),
               { newCard, oldCard });
     Sql::exec(QStringLiteral("update 消费记录 set 会员卡号 = ? where 会员卡号 = ?"),
@@ -95,9 +97,8 @@ Replacement ReplaceCard(const QString &oldCard, const QString &newCard, const QS
     Sql::exec(QStringLiteral(
                   "insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) "
                   "values (?, ?, ?, ?, ?, ?, ?)"),
-              { oldCard, newCard, name, pointsShown, Clock::todayText(), Clock::nowTimeText(),
-                CurrentOperatorCode() });
-    closeOpenLossRecords(oldCard);
+              { oldCard, newCard, name, pointsShown, at.date, at.time, CurrentOperatorCode() });
+    closeOpenLossRecords(oldCard, at);
     transaction.commit();
     return Replacement::Done;
 }

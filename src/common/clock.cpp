@@ -2,13 +2,18 @@
 
 namespace {
 QDateTime fixedMoment;
+qint64 fixedStep = 0;
 }
 
 namespace Clock {
 
 QDateTime now()
 {
-    return fixedMoment.isValid() ? fixedMoment : QDateTime::currentDateTime();
+    if (!fixedMoment.isValid())
+        return QDateTime::currentDateTime();
+    const QDateTime reading = fixedMoment;
+    fixedMoment = fixedMoment.addMSecs(fixedStep);
+    return reading;
 }
 
 QDate today()
@@ -16,9 +21,16 @@ QDate today()
     return now().date();
 }
 
-void setFixed(const QDateTime &moment)
+void setFixed(const QDateTime &moment, qint64 stepPerReading)
 {
     fixedMoment = moment;
+    fixedStep = stepPerReading;
+}
+
+Stamp stamp()
+{
+    const QDateTime moment = now();
+    return {dateText(moment.date()), timeText(moment.time())};
 }
 
 QString dateText(const QDate &date)

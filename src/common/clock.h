@@ -10,11 +10,20 @@
 namespace Clock {
 QDateTime now();
 QDate today();
-// An invalid value lets the real clock run again.
-void setFixed(const QDateTime &moment);
+// An invalid value lets the real clock run again. With a step, every reading moves the
+// fixed clock on by that many milliseconds (for tests of readings that straddle a moment).
+void setFixed(const QDateTime &moment, qint64 stepPerReading = 0);
 
 QString dateText(const QDate &date);
 QString timeText(const QTime &time);
 inline QString todayText() { return dateText(today()); }
 inline QString nowTimeText() { return timeText(now().time()); }
+
+// A save's date and time, read at one moment: two readings could straddle midnight.
+struct Stamp
+{
+    QString date;
+    QString time;
+};
+Stamp stamp();
 } // namespace Clock

@@ -113,11 +113,12 @@ Registration registerMember(const MemberEntry &e)
                            "where 会员卡号 = ?"),
             {result.bonus, e.referrerCard});
         if (credited > 0) {
+            const Clock::Stamp at = Clock::stamp();
             Sql::execute(QStringLiteral("insert into 流水记录 ([会员卡号], [会员姓名], [增减积分], "
                                         "[增减原因], [日期], [时间], [经手人]) "
                                         "values (?, ?, ?, ?, ?, ?, ?)"),
                          {e.referrerCard, e.referrerName, result.bonus, QStringLiteral("引荐会员"),
-                          Clock::todayText(), Clock::nowTimeText(), CurrentOperatorCode()});
+                          at.date, at.time, CurrentOperatorCode()});
             result.bonusCredited = true;
         }
     }

@@ -96,6 +96,7 @@ QString savePurchase(const Purchase &purchase)
     // Taken inside the transaction, so two windows showing the same number cannot both
     // save under it.
     const QString number = NextJournalNumber();
+    const Clock::Stamp at = Clock::stamp();
     const bool found = purchase.returned
                            ? takePointsOff(purchase.card, pointsValue)
                            : Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(积分 + ?, 2) "
@@ -106,8 +107,8 @@ QString savePurchase(const Purchase &purchase)
         throw DbError(QStringLiteral("此卡号不存在！"));
     Sql::exec(QStringLiteral("insert into 流水记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, "
                              "经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {note, number, purchase.card, purchase.name, journalPoints, purchase.reason, Clock::todayText(),
-               Clock::nowTimeText(), CurrentOperatorCode()});
+              {note, number, purchase.card, purchase.name, journalPoints, purchase.reason, at.date, at.time,
+               CurrentOperatorCode()});
     for (const ConsumptionLine &line : purchase.lines) {
         QVariant quantity = numberValue(line.quantity);
         QVariant amount = numberValue(line.amount);
@@ -118,7 +119,7 @@ QString savePurchase(const Purchase &purchase)
         Sql::exec(QStringLiteral("insert into 消费记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
                                  "增减原因, 日期, 时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {note, number, purchase.card, purchase.name, line.product, line.unit, quantity, amount,
-                   purchase.reason, Clock::todayText(), Clock::nowTimeText(), CurrentOperatorCode()});
+                   purchase.reason, at.date, at.time, CurrentOperatorCode()});
     }
     ApplyAutoCategoryChange(purchase.card, storedBalance(purchase.card));
     transaction.commit();
@@ -140,10 +141,11 @@ std::optional<QString> saveRedemption(const Redemption &redemption)
     if (pointsValue.toDouble() > member.value(0).toDouble())
         return std::nullopt;
     takePointsOff(redemption.card, pointsValue);
+    const Clock::Stamp at = Clock::stamp();
     Sql::exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
                              "时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {number, redemption.card, redemption.name, redemption.gift, cashValue, negated(pointsValue),
-               QStringLiteral("兑换积分"), Clock::todayText(), Clock::nowTimeText(), CurrentOperatorCode()});
+               QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
     ApplyAutoCategoryChange(redemption.card, storedBalance(redemption.card));
     transaction.commit();
     return number;

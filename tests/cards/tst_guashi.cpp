@@ -5,6 +5,7 @@
 #include "cards/guashilishifrm.h"
 #include "data/dm1frm.h"
 #include "data/memberpanel.h"
+#include "common/clock.h"
 #include "data/sql.h"
 #include "members/memberform.h"
 #include "members/xinhuiyuanfrm.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void newNumberRefusals_data();
     void newNumberRefusals();
     void failedSaveMovesNothing();
+    void replacementAtMidnightIsOneMoment();
     void openedByToolbarAndMenu();
 };
 
@@ -311,6 +313,21 @@ void TestGuashi::newNumberRefusals()
     QCOMPARE(d.rowsOf("会员卡信息", "A"), 1);
     QCOMPARE(d.rowsOf("流水记录", "A"), 2);
     QCOMPARE(d.fx.count("口头挂失记录", "取消挂失日期 is null"), 1);
+}
+
+void TestGuashi::replacementAtMidnightIsOneMoment()
+{
+    // Every reading of the clock moves it on by a millisecond, across midnight: the record and
+    // the loss record it closes carry one moment, never a date of one day with a time of the next.
+    ReplaceDesk d;
+    Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59, 999)), 1);
+    QCOMPARE(CardStore::ReplaceCard("A", "B", "张三", "12.5"), CardStore::Replacement::Done);
+    Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(10, 30, 15)));
+    const QString written = Sql::text(Sql::scalar("select 日期 || ' ' || 时间 from 挂失记录"));
+    QVERIFY2(written == "2026-03-14 23:59:59" || written == "2026-03-15 00:00:00", qPrintable(written));
+    QCOMPARE(Sql::text(Sql::scalar("select 取消挂失日期 || ' ' || 取消挂失时间 from 口头挂失记录 "
+                                   "where 会员卡号 = 'A'")),
+             written);
 }
 
 void TestGuashi::failedSaveMovesNothing()

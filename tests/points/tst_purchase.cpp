@@ -3,7 +3,9 @@
 #include "common/reportpreview.h"
 #include "data/dm1frm.h"
 #include "data/memberpanel.h"
+#include "common/clock.h"
 #include "data/sql.h"
+#include "points/pointstore.h"
 #include "points/basketgrid.h"
 #include "points/productpicker.h"
 #include "points/zengjiajifenfrm.h"
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void productSearchIsLiteral();
     void failingCategoryChangeShowsNoSuccess();
     void vanishedMemberIsNotSaved();
+    void saveAtMidnightIsOneMoment();
     void zeroRatioKeepsPointsAndSavesZero();
     void journalNumberFollowsOtherWindows();
     void detailRecordsShowTheCurrentCard();
@@ -572,6 +575,23 @@ void TestPurchase::failingCategoryChangeShowsNoSuccess()
     c.window->confirmButton()->click();
     QCOMPARE(c.dialogs.lastText(), QString("增加积分成功！"));
     QCOMPARE(c.fx.scalar("select 卡类别 from 会员卡信息 where 会员卡号 = '8001'").toString(), QString("金卡"));
+}
+
+void TestPurchase::saveAtMidnightIsOneMoment()
+{
+    // Every reading of the clock moves it on by a millisecond, across midnight: the journal
+    // row and its basket lines carry one moment, never a date of one day with a time of the next.
+    Counter c;
+    Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59, 999)), 1);
+    PointStore::savePurchase({ "8001", "张三", "3", { { "毛巾", "条", "1", "11.11" }, { "饼干", "包", "1", "22.22" } } });
+    Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(10, 30, 15)));
+    const QStringList moments
+        = { Sql::text(Sql::scalar("select 日期 || ' ' || 时间 from 流水记录")),
+            Sql::text(Sql::scalar("select min(日期 || ' ' || 时间) from 消费记录")),
+            Sql::text(Sql::scalar("select max(日期 || ' ' || 时间) from 消费记录")) };
+    QVERIFY2(moments.first() == "2026-03-14 23:59:59" || moments.first() == "2026-03-15 00:00:00",
+             qPrintable(moments.first()));
+    QCOMPARE(moments, QStringList(3, moments.first()));
 }
 
 void TestPurchase::vanishedMemberIsNotSaved()
