@@ -85,6 +85,9 @@ RecordGrid::RecordGrid(QWidget *parent)
             });
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { Q_EMIT currentRowChanged(-1); });
+    // Rows are fetched while the view lays out or paints: the message waits for the event loop.
+    connect(m_model, &RecordModel::fetchFailed, this,
+            [this](const QString &text) { ShowStandardError(text, this); }, Qt::QueuedConnection);
 
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);

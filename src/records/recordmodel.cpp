@@ -2,6 +2,7 @@
 
 #include "data/sql.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 RecordModel::RecordModel(QObject *parent)
@@ -173,7 +174,10 @@ void RecordModel::fetchMore(const QModelIndex &parent)
     if (batch.size() < BatchSize) {
         // Releases the engine's read cursor once everything is here.
         m_atEnd = true;
+        const QSqlError error = m_query->lastError();
         m_query->finish();
+        if (error.isValid())
+            Q_EMIT fetchFailed(error.databaseText().isEmpty() ? error.text() : error.databaseText());
     }
     if (batch.isEmpty())
         return;

@@ -47,6 +47,10 @@ public:
 
     static constexpr int BatchSize = 256;
 
+Q_SIGNALS:
+    // The engine failed while reading on: the rows so far stay, the rest cannot be read.
+    void fetchFailed(const QString &text);
+
 private:
     int sourceIndex(int column) const;
     void mapColumns();

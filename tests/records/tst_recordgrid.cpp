@@ -405,6 +405,24 @@ void TestRecordGrid::failingQueryIsReportedNotShownEmpty()
     QCOMPARE(fx.dialogs.messages.first().caption, AppTexts::ApplicationTitle);
     QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Error);
     QVERIFY2(fx.dialogs.lastText().contains("integer overflow"), qPrintable(fx.dialogs.lastText()));
+
+    // Failing further on, past the first rows (a grid without a footer, which would meet the
+    // failure at once): the rows read stay, and the failure is said once.
+    addManyJournalRows(300);
+    grid.setQuery(nullptr);
+    query.setStatement("select 会员卡号, 会员姓名, 返现金, 增减积分, 日期, 时间 from 流水记录 "
+                       "where case when rowid = 280 then abs(?) else 1 end >= 0 order by rowid",
+                       { std::numeric_limits<qint64>::min() });
+    fx.dialogs.messages.clear();
+    RecordGrid plain;
+    plain.setQuery(&query);
+    QCOMPARE(plain.fetchedRowCount(), RecordModel::BatchSize);
+    QVERIFY(fx.dialogs.messages.isEmpty());
+    QVERIFY(plain.cellText(299, 0).isEmpty()); // not there: reading stopped at the failure
+    QCOMPARE(plain.cellText(255, 0), "C000255");
+    QCoreApplication::processEvents();
+    QCOMPARE(fx.dialogs.texts().size(), 1);
+    QVERIFY2(fx.dialogs.lastText().contains("integer overflow"), qPrintable(fx.dialogs.lastText()));
 }
 
 void TestRecordGrid::partlyFetchedGridLetsSavesRun()
