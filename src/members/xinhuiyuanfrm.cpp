@@ -52,12 +52,9 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     setWindowTitle(QStringLiteral("新增/修改会员信息"));
 
     m_form = new MemberForm(QString(), this);
-    m_saveButton = new QPushButton(QStringLiteral("保存"), this);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_editButton = new QPushButton(QStringLiteral("修改/删除"), this);
-    m_editButton->setObjectName(QStringLiteral("editButton"));
-    m_exitButton = new QPushButton(QStringLiteral("退出"), this);
-    m_exitButton->setObjectName(QStringLiteral("exitButton"));
+    m_saveButton = MakeButton(QStringLiteral("保存"), QStringLiteral("saveButton"), this);
+    m_editButton = MakeButton(QStringLiteral("修改/删除"), QStringLiteral("editButton"), this);
+    m_exitButton = MakeButton(QStringLiteral("退出"), QStringLiteral("exitButton"), this);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
     connect(m_editButton, &QPushButton::clicked, this, [this] { editButtonClick(); });
     connect(m_exitButton, &QPushButton::clicked, this, [this] { close(); });

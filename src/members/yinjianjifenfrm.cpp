@@ -41,10 +41,8 @@ Tyinjianjifen::Tyinjianjifen(QWidget *parent)
         if (kept != text)
             m_bonusEdit->setText(kept);
     });
-    m_confirmButton = new QPushButton(QStringLiteral("确定"), this);
-    m_confirmButton->setObjectName(QStringLiteral("confirmButton"));
-    m_exitButton = new QPushButton(QStringLiteral("退出"), this);
-    m_exitButton->setObjectName(QStringLiteral("exitButton"));
+    m_confirmButton = MakeButton(QStringLiteral("确定"), QStringLiteral("confirmButton"), this);
+    m_exitButton = MakeButton(QStringLiteral("退出"), QStringLiteral("exitButton"), this);
     connect(m_confirmButton, &QPushButton::clicked, this, [this] { confirmButtonClick(); });
     connect(m_exitButton, &QPushButton::clicked, this, [this] { close(); });
 
