@@ -207,6 +207,30 @@ QList<TextField> TextFields()
         [] { return StoredText("select 会员卡号 from 会员卡信息 where 会员姓名 = '张三'"); },
         "请输入新卡号！"
     };
+    // The loss report and the replacement record keep the name as the operator corrected it.
+    list << TextField { "loss report name",
+                        [](Fixture &fx) {
+                            SmallShop(fx);
+                            Widget w = Open("Tkoutou");
+                            LookUp(w.get(), "8001");
+                            return w;
+                        },
+                        "nameEdit",
+                        {},
+                        [](QWidget *w) { Click(w, "confirmButton"); },
+                        [] { return StoredText("select 会员姓名 from 口头挂失记录"); } };
+    list << TextField { "replacement name",
+                        [](Fixture &fx) {
+                            SmallShop(fx);
+                            Widget w = Open("Tguashi");
+                            LookUp(w.get(), "8001");
+                            Enter(w.get(), "newCardEdit", "N9");
+                            return w;
+                        },
+                        "nameEdit",
+                        {},
+                        [](QWidget *w) { Click(w, "confirmButton"); },
+                        [] { return StoredText("select 会员姓名 from 挂失记录"); } };
     const QList<QPair<QString, QString>> productColumns { { "categoryBox", "所属类别" },
                                                           { "codeEdit", "商品编号" },
                                                           { "nameEdit", "商品名称" },
