@@ -4,6 +4,7 @@
 #include "common/basefolder.h"
 #include "common/gbk.h"
 #include "data/sql.h"
+#include "support/capture.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
@@ -24,15 +25,9 @@ namespace {
 
 const QString MenuItem = QStringLiteral("店铺名称及小票打印设置");
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString iniText()
 {
-    return Gbk::decode(readFile(BaseFolder::iniPath()));
+    return Gbk::decode(ReadFileBytes(BaseFolder::iniPath()));
 }
 
 QString receiptRow(const QString &column)
@@ -315,7 +310,7 @@ void TestDayinshezhi::testButtonPrintsSavedValues()
     w.footerEdit()->setPlainText(QStringLiteral("屏幕票尾"));
     w.portBox()->setCurrentText(fx.file(QStringLiteral("other.prn")));
     w.testButton()->click();
-    const QByteArray printed = readFile(port);
+    const QByteArray printed = ReadFileBytes(port);
     QVERIFY(printed.contains(Gbk::encode(QStringLiteral("存档店名"))));
     QVERIFY(printed.contains(Gbk::encode(QStringLiteral("存档票尾\r\n"))));
     QVERIFY(printed.contains(Gbk::encode(QStringLiteral("~~~~~~~POS打印机测试通过~~~~~~~\r\n"))));

@@ -8,6 +8,7 @@
 #include "members/memberviewstore.h"
 #include "members/shengrifrm.h"
 #include "records/recordgrid.h"
+#include "support/capture.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
@@ -38,24 +39,6 @@ QStringList gridCards(RecordGrid *grid)
     cards.sort();
     return cards;
 }
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class CapturePreview : public PreviewProvider
-{
-public:
-    CapturePreview() { ReportPreview::install(this); }
-    ~CapturePreview() override { ReportPreview::install(nullptr); }
-    void preview(QWidget *, const QString &title, const ReportPainter &) override
-    {
-        titles << title;
-    }
-    QStringList titles;
-};
 
 } // namespace
 
@@ -190,7 +173,7 @@ void TestBirthday::printAndExport()
     w.fiveDayButton()->click();
     QCOMPARE(gridCards(w.birthdayGrid()), QStringList({ "3-14", "3-18" }));
 
-    CapturePreview preview;
+    CapturedPreviews preview;
     w.printButton()->click();
     QCOMPARE(preview.titles, QStringList { "三日或五日后过生日的会员" });
 
@@ -201,7 +184,7 @@ void TestBirthday::printAndExport()
     QCOMPARE(fx.dialogs.texts(), QStringList { "导出数据成功！" });
     QCOMPARE(fx.dialogs.messages.first().caption, QString("提示"));
     QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Information);
-    const QByteArray csv = readFile(fx.file("birthdays.csv"));
+    const QByteArray csv = ReadFileBytes(fx.file("birthdays.csv"));
     QVERIFY(csv.contains("3-18"));
     QVERIFY(!csv.contains("3-20"));
 }

@@ -6,6 +6,7 @@
 #include "members/quanbuhuiyuanfrm.h"
 #include "records/recordgrid.h"
 #include "records/xiangxijilufrm.h"
+#include "support/capture.h"
 #include "support/fixture.h"
 #include "support/login.h"
 #include "support/members.h"
@@ -50,18 +51,6 @@ QStringList gridCards(RecordGrid *grid)
     cards.sort();
     return cards;
 }
-
-class CapturePreview : public PreviewProvider
-{
-public:
-    CapturePreview() { ReportPreview::install(this); }
-    ~CapturePreview() override { ReportPreview::install(nullptr); }
-    void preview(QWidget *, const QString &title, const ReportPainter &) override
-    {
-        titles << title;
-    }
-    QStringList titles;
-};
 
 } // namespace
 
@@ -290,7 +279,7 @@ void TestMemberViews::listExportAndPrint()
     Tquanbuhuiyuan w;
     w.show();
     w.showAllButton()->click();
-    CapturePreview preview;
+    CapturedPreviews preview;
     w.printButton()->click();
     QCOMPARE(preview.titles, QStringList { "会员档案" });
 

@@ -9,6 +9,7 @@
 #include "points/basketgrid.h"
 #include "points/productpicker.h"
 #include "points/zengjiajifenfrm.h"
+#include "support/capture.h"
 #include "support/desk.h"
 #include "support/fixture.h"
 #include "support/members.h"
@@ -64,15 +65,6 @@ struct Counter : Desk<Tzengjiajifen>
         QCoreApplication::processEvents(); // the editor commits after its own key handling
     }
     QString cell(int row, int column) const { return basket()->cellText(row, column); }
-};
-
-class CapturedPreviews : public PreviewProvider
-{
-public:
-    CapturedPreviews() { ReportPreview::install(this); }
-    ~CapturedPreviews() override { ReportPreview::install(nullptr); }
-    void preview(QWidget *, const QString &title, const ReportPainter &) override { titles << title; }
-    QStringList titles;
 };
 
 } // namespace

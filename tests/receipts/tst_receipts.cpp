@@ -5,6 +5,7 @@
 #include "receipts/receipts.h"
 #include "receipts/reportlayouts.h"
 #include "receipts/reportreceipt.h"
+#include "support/capture.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
@@ -15,32 +16,12 @@
 
 namespace {
 
-class CapturedPreviews : public PreviewProvider
-{
-public:
-    CapturedPreviews() { ReportPreview::install(this); }
-    ~CapturedPreviews() override { ReportPreview::install(nullptr); }
-    void preview(QWidget *, const QString &title, const ReportPainter &paint) override
-    {
-        titles << title;
-        painters << paint;
-    }
-    QStringList titles;
-    QList<ReportPainter> painters;
-};
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray fixture(const QString &name)
 {
     const QString path = QFINDTESTDATA(name);
     if (path.isEmpty())
         qWarning("missing fixture %s", qPrintable(name));
-    return readFile(path);
+    return ReadFileBytes(path);
 }
 
 const QString Footer = QStringLiteral("谢谢惠顾，欢迎您再次光临！ 本店地址：河东路8号");
@@ -160,7 +141,7 @@ void TestReceipts::portReceiptMatchesFixture()
     PrintTransactionReceipt(settings, r);
     const QByteArray expected = fixture(file);
     QVERIFY(!expected.isEmpty());
-    QCOMPARE(readFile(settings.port), expected);
+    QCOMPARE(ReadFileBytes(settings.port), expected);
     QVERIFY(previews.titles.isEmpty());
     QVERIFY(fx.dialogs.messages.isEmpty());
 }
@@ -175,7 +156,7 @@ void TestReceipts::testReceiptMatchesFixture()
                                            "打印小票=0\r\n打印机=1\r\n")
                                 .arg(port)));
     QVERIFY(PrintTestReceipt());
-    QCOMPARE(readFile(port), fixture(QStringLiteral("test_receipt.prn")));
+    QCOMPARE(ReadFileBytes(port), fixture(QStringLiteral("test_receipt.prn")));
 }
 
 void TestReceipts::centredShopName_data()
@@ -258,7 +239,7 @@ void TestReceipts::charactersOutsideGbk()
     r.bodyLines = RedemptionBodyLines(QStringLiteral("1"), QStringLiteral("ﷺ"), QStringLiteral("0"));
     r.kind = ReceiptKind::Redemption;
     PrintTransactionReceipt(s, r);
-    const QList<QByteArray> lines = readFile(s.port).split('\n');
+    const QList<QByteArray> lines = ReadFileBytes(s.port).split('\n');
     const QByteArray shop = Gbk::encode(QStringLiteral("?店"));
     // "?店" is three bytes: (32 - 3) / 2 = 14 blanks.
     QCOMPARE(lines.at(1), QByteArray(14, ' ') + shop + '\r');
@@ -593,7 +574,7 @@ void TestReceipts::reportRendersToPdf()
     printer.setOutputFileName(pdf);
     previews.painters.first()(&printer);
     QVERIFY(QFileInfo(pdf).size() > 1000);
-    QVERIFY(readFile(pdf).startsWith("%PDF"));
+    QVERIFY(ReadFileBytes(pdf).startsWith("%PDF"));
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
     QVERIFY(near(paper.width(), 120) && near(paper.height(), 1000));
     QVERIFY(near(printer.pageLayout().margins(QPageLayout::Millimeter).left(), 5));

@@ -7,6 +7,7 @@
 #include "records/gridsql.h"
 #include "records/recordgrid.h"
 #include "records/recordmodel.h"
+#include "support/capture.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
@@ -65,20 +66,6 @@ QStringList columnTexts(RecordGrid &grid, int column)
         texts << grid.cellText(row, column);
     return texts;
 }
-
-class CapturePreview : public PreviewProvider
-{
-public:
-    CapturePreview() { ReportPreview::install(this); }
-    ~CapturePreview() override { ReportPreview::install(nullptr); }
-    void preview(QWidget *, const QString &title, const ReportPainter &paint) override
-    {
-        titles << title;
-        painter = paint;
-    }
-    QStringList titles;
-    ReportPainter painter;
-};
 
 } // namespace
 
@@ -338,7 +325,7 @@ void TestRecordGrid::printsEveryRowOnNumberedPages()
     grid.setColumns(journalColumns());
     grid.setQuery(&fx.dm.ADOQuery8);
     grid.setSortKeys({ { "会员卡号", Qt::DescendingOrder } });
-    CapturePreview capture;
+    CapturedPreviews capture;
     grid.print("会员档案");
     QCOMPARE(capture.titles, QStringList({ "会员档案" }));
 
@@ -367,7 +354,7 @@ void TestRecordGrid::printsEveryRowOnNumberedPages()
     QCOMPARE(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(2, 2, 2, 2));
 
     // The preview's painter draws the same pages.
-    capture.painter(&printer);
+    capture.painters.last()(&printer);
     QFile pdf(dir.filePath("grid.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.readAll().count("/Type /Page\n"), pages.size());

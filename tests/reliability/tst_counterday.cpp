@@ -8,6 +8,7 @@
 #include "points/productpicker.h"
 #include "records/readback.h"
 #include "records/recordgrid.h"
+#include "support/capture.h"
 #include "support/fixture.h"
 #include "support/login.h"
 #include "support/testmain.h"
@@ -28,12 +29,6 @@
 #include <QTableView>
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Rows of a statement, cells joined by "|", NULL shown as "null".
 QStringList Rows(const QString &statement)
@@ -293,7 +288,7 @@ void TestCounterDay::aDayAtTheCounter()
     c.product("SP002");
     c.basketCell(1, BasketGrid::Quantity, "2");
     c.click("confirmButton");
-    const QByteArray purchaseReceipt = ReadAll(pos);
+    const QByteArray purchaseReceipt = ReadFileBytes(pos);
     c.card("8002");
     c.type("amountEdit", "1000");
     c.click("confirmButton");
@@ -306,7 +301,7 @@ void TestCounterDay::aDayAtTheCounter()
     c.product("SP002");
     c.type("noteEdit", "破损");
     c.click("confirmButton");
-    const QByteArray returnReceipt = ReadAll(pos);
+    const QByteArray returnReceipt = ReadFileBytes(pos);
     c.card("8001");
     c.check("exchangeButton");
     c.product("SP001");
@@ -322,7 +317,7 @@ void TestCounterDay::aDayAtTheCounter()
     c.type("pointsEdit", "20");
     c.type("giftEdit", "雨伞");
     c.click("confirmButton");
-    const QByteArray giftReceipt = ReadAll(pos);
+    const QByteArray giftReceipt = ReadFileBytes(pos);
     c.check("cashButton"); // the kind comes before the card
     c.card("8002");
     c.type("pointsEdit", "10");
@@ -451,7 +446,7 @@ void TestCounterDay::aDayAtTheCounter()
              QStringList({ "8001|9001|张三|6.55|2026-03-14|10:30:15|0001" }));
 
     // The settings file, as the shop settings wrote it.
-    QCOMPARE(Gbk::decode(ReadAll(BaseFolder::iniPath())),
+    QCOMPARE(Gbk::decode(ReadFileBytes(BaseFolder::iniPath())),
              QString("[程序参数]\r\n打印端口=%1\r\n店铺名称=青禾便利店\r\n背景图片=\r\n广告语="
                      "会员日全场九折\r\n"
                      "打印小票=1\r\n小票尾=谢谢惠顾\r\n打印机=0\r\n")
@@ -482,7 +477,7 @@ void TestCounterDay::aDayAtTheCounter()
                                    "会员姓名： 李四", "兑换积分： 20", "兑换礼品： 雨伞",
                                    "兑换现金： 0", "现有积分： 80" }
                      + tail));
-    QCOMPARE(ReadAll(pos),
+    QCOMPARE(ReadFileBytes(pos),
              receipt(QStringList { head, shop, "~~~~~~~~~~积分兑换~~~~~~~~~~~", "会员卡号： 8002",
                                    "会员姓名： 李四", "兑换积分： 10", "兑换礼品： ",
                                    "兑换现金： 5", "现有积分： 70" }
@@ -501,16 +496,16 @@ void TestCounterDay::aDayAtTheCounter()
           "0001" },
         { "8002", "李四", "", "", "5", "-10", "兑换积分", "", "2026-03-14", "10:30:15", "0001" }
     };
-    QCOMPARE(Readback::delimited(ReadAll(exports.filePath("journal.txt")), '\t'), journal);
-    QCOMPARE(Readback::delimited(ReadAll(exports.filePath("journal.csv")), ','), journal);
-    QCOMPARE(Readback::html(QString::fromUtf8(ReadAll(exports.filePath("journal.htm")))), journal);
-    QCOMPARE(Readback::rtf(ReadAll(exports.filePath("journal.rtf"))), journal);
+    QCOMPARE(Readback::delimited(ReadFileBytes(exports.filePath("journal.txt")), '\t'), journal);
+    QCOMPARE(Readback::delimited(ReadFileBytes(exports.filePath("journal.csv")), ','), journal);
+    QCOMPARE(Readback::html(QString::fromUtf8(ReadFileBytes(exports.filePath("journal.htm")))), journal);
+    QCOMPARE(Readback::rtf(ReadFileBytes(exports.filePath("journal.rtf"))), journal);
     QCOMPARE(Cells(Readback::xlsxSheet(exports.filePath("journal.xlsx"))), journal);
 
     // Both backups are the database as it was closed.
-    const QByteArray database = ReadAll(BaseFolder::databasePath());
-    QCOMPARE(ReadAll(fx.file("backup/2026-03-14.bak")), database);
-    QCOMPARE(ReadAll(fx.file("exports/counterday.bak")), database);
+    const QByteArray database = ReadFileBytes(BaseFolder::databasePath());
+    QCOMPARE(ReadFileBytes(fx.file("backup/2026-03-14.bak")), database);
+    QCOMPARE(ReadFileBytes(fx.file("exports/counterday.bak")), database);
 }
 
 HYJF_TEST_MAIN(TestCounterDay)
