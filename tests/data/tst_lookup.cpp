@@ -63,6 +63,8 @@ private Q_SLOTS:
     void nextJournalNumber();
     void journalNumberRefusals_data();
     void journalNumberRefusals();
+    void lostCardByVariant_data();
+    void lostCardByVariant();
     void verbalLossVariantLoadsLostCards();
     void redemptionVariantChecksPicksForReplacedCards();
     void queryVariantKeepsTickBoxOnSearch();
@@ -121,6 +123,61 @@ void TestLookup::journalNumberRefusals()
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(message), qPrintable(e.text()));
     }
+}
+
+using VariantMaker = MemberPanelVariant (*)();
+Q_DECLARE_METATYPE(VariantMaker)
+
+void TestLookup::lostCardByVariant_data()
+{
+    // The records title after Enter and after a pick; empty: the card loads.
+    QTest::addColumn<VariantMaker>("variant");
+    QTest::addColumn<QString>("titleOnEnter");
+    QTest::addColumn<QString>("titleOnPick");
+    QTest::newRow("purchase") << &MemberPanelVariant::purchase << "挂失记录" << "挂失记录";
+    QTest::newRow("returns") << &MemberPanelVariant::returns << "挂失记录" << "挂失记录";
+    QTest::newRow("redemption") << &MemberPanelVariant::redemption << "口头挂失记录" << "挂失记录";
+    QTest::newRow("query") << &MemberPanelVariant::query << "挂失记录" << "挂失记录";
+    QTest::newRow("verbal loss") << &MemberPanelVariant::verbalLoss << "" << "";
+    QTest::newRow("replacement") << &MemberPanelVariant::replacement << "" << "";
+}
+
+void TestLookup::lostCardByVariant()
+{
+    QFETCH(VariantMaker, variant);
+    QFETCH(QString, titleOnEnter);
+    QFETCH(QString, titleOnPick);
+    Fixture fx;
+    OpenedWindowsShell shell;
+    AddCategory(fx, {"普通", 90, 10, 0});
+    AddMember(fx, "002", "乙", "普通", 7, true);
+    Host h(variant());
+    const bool refused = !titleOnEnter.isEmpty();
+
+    fx.dialogs.answers << MsgResult::Ok;
+    h.lookUp("002");
+    QCOMPARE(h.panel->isLoaded(), !refused);
+    QCOMPARE(h.panel->pointsValue()->text(), refused ? QString() : QString("7"));
+    if (refused) {
+        QCOMPARE(fx.dialogs.texts(), QStringList{"此卡已经挂失，不能使用,需要打开挂失记录吗？"});
+        QCOMPARE(shell.opened.value(0), qMakePair(titleOnEnter, QString("Tkoutoujilu")));
+        QCOMPARE(TDM1::instance()->ADOQuery10.values(), QVariantList{"002"});
+    } else {
+        QVERIFY(fx.dialogs.messages.isEmpty());
+        if (h.panel->lossBox()) // the replacement window has no tick box
+            QVERIFY(h.panel->lossBox()->isChecked());
+    }
+
+    fx.dialogs.clear();
+    h.panel->nameEdit()->setText("乙");
+    h.panel->SearchMembers(MemberPanel::SearchColumn::Name);
+    fx.dialogs.answers << MsgResult::Ok;
+    h.pick(0);
+    QCOMPARE(h.panel->isLoaded(), !refused);
+    if (refused)
+        QCOMPARE(shell.opened.value(1), qMakePair(titleOnPick, QString("Tkoutoujilu")));
+    else
+        QCOMPARE(h.panel->cardEdit()->text(), QString("002"));
 }
 
 void TestLookup::verbalLossVariantLoadsLostCards()
