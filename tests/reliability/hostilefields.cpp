@@ -208,29 +208,29 @@ QList<TextField> TextFields()
         "请输入新卡号！"
     };
     // The loss report and the replacement record keep the name as the operator corrected it.
-    list << TextField { "loss report name",
-                        [](Fixture &fx) {
-                            SmallShop(fx);
-                            Widget w = Open("Tkoutou");
-                            LookUp(w.get(), "8001");
-                            return w;
-                        },
-                        "nameEdit",
-                        {},
-                        [](QWidget *w) { Click(w, "confirmButton"); },
-                        [] { return StoredText("select 会员姓名 from 口头挂失记录"); } };
-    list << TextField { "replacement name",
-                        [](Fixture &fx) {
-                            SmallShop(fx);
-                            Widget w = Open("Tguashi");
-                            LookUp(w.get(), "8001");
-                            Enter(w.get(), "newCardEdit", "N9");
-                            return w;
-                        },
-                        "nameEdit",
-                        {},
-                        [](QWidget *w) { Click(w, "confirmButton"); },
-                        [] { return StoredText("select 会员姓名 from 挂失记录"); } };
+    struct NameRecord
+    {
+        QString name;
+        QString window;
+        QString table;
+        QString newCard; // the replacement's new number
+    };
+    for (const NameRecord &r : { NameRecord { "loss report name", "Tkoutou", "口头挂失记录", {} },
+                                 NameRecord { "replacement name", "Tguashi", "挂失记录", "N9" } }) {
+        list << TextField { r.name,
+                            [r](Fixture &fx) {
+                                SmallShop(fx);
+                                Widget w = Open(r.window);
+                                LookUp(w.get(), "8001");
+                                if (!r.newCard.isEmpty())
+                                    Enter(w.get(), "newCardEdit", r.newCard);
+                                return w;
+                            },
+                            "nameEdit",
+                            {},
+                            [](QWidget *w) { Click(w, "confirmButton"); },
+                            [r] { return StoredText(QString("select 会员姓名 from %1").arg(r.table)); } };
+    }
     const QList<QPair<QString, QString>> productColumns { { "categoryBox", "所属类别" },
                                                           { "codeEdit", "商品编号" },
                                                           { "nameEdit", "商品名称" },
