@@ -214,7 +214,11 @@ void Tduihuan::confirmButtonClick()
             return;
         }
     }
-    const double points = double(*ReadExtended(m_pointsEdit->text()));
+    // The balance is kept at two decimals: the points come off as the field then shows
+    // them, so the balance, the journal row and the receipt agree.
+    const double points = RoundTwoDecimals(double(*ReadExtended(m_pointsEdit->text())));
+    if (TextNumber(m_pointsEdit->text()) != points)
+        m_pointsEdit->setText(NumberText(points));
     if (!(points > 0)) {
         refuse(QStringLiteral("提示"), QStringLiteral("兑换积分小于或等于零，不能保存！"), this);
         return;

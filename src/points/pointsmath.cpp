@@ -73,8 +73,10 @@ QString NotANumberMessage(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("数值不能为空！");
+    // Only digits that ReadExtended refused are too large; a point alone is no number.
     static const QRegularExpression plain(QStringLiteral("^\\s*[0-9]*\\.?[0-9]*\\s*$"));
-    if (plain.match(text).hasMatch())
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    if (plain.match(text).hasMatch() && text.contains(digit))
         return QStringLiteral("“%1”数值太大，不能计算！").arg(text);
     return QStringLiteral("“%1”不是有效的数值！").arg(text);
 }

@@ -23,6 +23,15 @@ QVariant numberValue(const QString &text)
     return double(*value);
 }
 
+// Points as the balance and the journal both keep them: two decimals, half up. The
+// balance is rounded on every update, so a journal row with more decimals would no longer
+// add up to it.
+QVariant pointsValue(const QString &text)
+{
+    const QVariant value = numberValue(text);
+    return value.isNull() ? value : QVariant(RoundTwoDecimals(value.toDouble()));
+}
+
 // Minus a number for a number column; zero stays 0, without a sign.
 QVariant negated(const QVariant &value)
 {
@@ -86,9 +95,8 @@ QString journalStatement()
 
 QString savePurchase(const Purchase &purchase)
 {
-    const QString points = purchase.points.trimmed();
-    const QVariant pointsValue = numberValue(points.isEmpty() ? QStringLiteral("0") : points);
-    const QVariant journalPoints = purchase.returned ? negated(pointsValue) : pointsValue;
+    const QVariant points = pointsValue(purchase.points.trimmed().isEmpty() ? QStringLiteral("0") : purchase.points);
+    const QVariant journalPoints = purchase.returned ? negated(points) : points;
     // Purchases leave the note column empty; a return writes it as typed.
     const QVariant note = purchase.returned ? QVariant(purchase.note) : QVariant(QMetaType(QMetaType::QString));
 
@@ -98,10 +106,10 @@ QString savePurchase(const Purchase &purchase)
     const QString number = NextJournalNumber();
     const Clock::Stamp at = Clock::stamp();
     const bool found = purchase.returned
-                           ? takePointsOff(purchase.card, pointsValue)
+                           ? takePointsOff(purchase.card, points)
                            : Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(积分 + ?, 2) "
                                                          "where 会员卡号 = ?"),
-                                          {pointsValue, purchase.card})
+                                          {points, purchase.card})
                                  > 0;
     if (!found)
         throw DbError(QStringLiteral("此卡号不存在！"));
@@ -128,7 +136,7 @@ QString savePurchase(const Purchase &purchase)
 
 std::optional<QString> saveRedemption(const Redemption &redemption)
 {
-    const QVariant pointsValue = numberValue(redemption.points);
+    const QVariant points = pointsValue(redemption.points);
     const QString cash = redemption.cash.trimmed().isEmpty() ? QStringLiteral("0") : redemption.cash;
     const QVariant cashValue = numberValue(cash);
 
@@ -138,13 +146,13 @@ std::optional<QString> saveRedemption(const Redemption &redemption)
     if (!member.next())
         throw DbError(QStringLiteral("此卡号不存在！"));
     // The balance as stored now, not as the panel showed it when the member was read.
-    if (pointsValue.toDouble() > member.value(0).toDouble())
+    if (points.toDouble() > member.value(0).toDouble())
         return std::nullopt;
-    takePointsOff(redemption.card, pointsValue);
+    takePointsOff(redemption.card, points);
     const Clock::Stamp at = Clock::stamp();
     Sql::exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
                              "时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {number, redemption.card, redemption.name, redemption.gift, cashValue, negated(pointsValue),
+              {number, redemption.card, redemption.name, redemption.gift, cashValue, negated(points),
                QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
     ApplyAutoCategoryChange(redemption.card, storedBalance(redemption.card));
     transaction.commit();

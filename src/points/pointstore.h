@@ -30,7 +30,7 @@ struct Purchase
 {
     QString card;
     QString name;
-    QString points; // as the points field holds it
+    QString points; // as the points field holds it; saved rounded to two decimals
     QList<ConsumptionLine> lines;
     // A return or exchange takes the points off again; its journal points, quantities and
     // amounts are stored negative, and its rows carry the operator's note.
@@ -50,7 +50,7 @@ struct Redemption
 {
     QString card;
     QString name;
-    QString points; // as typed, above 0
+    QString points; // above 0; saved rounded to two decimals, as the balance is kept
     QString gift;   // as typed, may be empty
     QString cash;   // as typed, "0" when nothing was typed
 };

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void roundTwoDecimals();
     void readExtended_data();
     void readExtended();
+    void notANumberMessage_data();
+    void notANumberMessage();
     void extendedArithmetic();
     void autoCategoryChange_data();
     void autoCategoryChange();
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void savingForAVanishedMemberRollsBack();
     void failingCategoryChangeRollsBackEverything();
     void thousandSmallPurchasesDoNotDrift();
+    void ledgerAddsUpToTheBalance_data();
+    void ledgerAddsUpToTheBalance();
 };
 
 void TestPoints::roundTwoDecimals_data()
@@ -93,6 +97,27 @@ void TestPoints::readExtended()
         QCOMPARE(ExtendedText(*value), shown);
     else
         QVERIFY(!NotANumberMessage(text).isEmpty());
+}
+
+void TestPoints::notANumberMessage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("only a point") << "." << "“.”不是有效的数值！";
+    QTest::newRow("a point between blanks") << " . " << "“ . ”不是有效的数值！";
+    QTest::newRow("two points") << "1..2" << "“1..2”不是有效的数值！";
+    QTest::newRow("letters") << "12a" << "“12a”不是有效的数值！";
+    QTest::newRow("forty digits") << QString(40, '9') << "“" + QString(40, '9') + "”数值太大，不能计算！";
+    QTest::newRow("too large with a point") << "1000000000000000.5" << "“1000000000000000.5”数值太大，不能计算！";
+    QTest::newRow("empty") << "" << "数值不能为空！";
+}
+
+void TestPoints::notANumberMessage()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QVERIFY(!ReadExtended(text));
+    QCOMPARE(NotANumberMessage(text), message);
 }
 
 void TestPoints::extendedArithmetic()
@@ -252,6 +277,46 @@ void TestPoints::thousandSmallPurchasesDoNotDrift()
     QCOMPARE(Sql::text(fx.scalar("select 积分 from 会员卡信息 where 会员卡号 = '001'")), QString("100"));
     QCOMPARE(fx.scalar("select 积分 from 会员卡信息 where 会员卡号 = '001'").toDouble(), 100.0);
     QCOMPARE(fx.scalar("select max(编号) from 流水记录").toString(), QString("0000001000"));
+}
+
+void TestPoints::ledgerAddsUpToTheBalance_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<double>("balance"); // from 100
+    const QList<std::tuple<const char *, const char *, double>> values{
+        {"0.005", "0.005", 0.01}, {"12.345", "12.345", 12.35},          {"1.005", "1.005", 1},
+        {"0.004", "0.004", 0},    {"noise", "33.3333333333333", 33.33}, {"99.995", "99.995", 100},
+    };
+    for (const char *kind : {"购物消费", "退货", "兑换积分"}) {
+        const double sign = QByteArray(kind) == "购物消费" ? 1 : -1;
+        for (const auto &[name, points, change] : values)
+            QTest::addRow("%s %s", kind, name) << QString(kind) << QString(points) << 100 + sign * change;
+    }
+}
+
+void TestPoints::ledgerAddsUpToTheBalance()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, points);
+    QFETCH(double, balance);
+    Fixture fx;
+    AddCategory(fx, {"普通", 100, 10, 0});
+    AddMember(fx, "001", "甲", "普通", 100);
+    fx.exec("insert into 流水记录 (编号, 会员卡号, 增减积分, 增减原因) values ('0000000001', '001', 100, '购物消费')");
+    if (kind == "兑换积分") {
+        QVERIFY(PointStore::saveRedemption({"001", "甲", points, "", "0"}));
+    } else {
+        PointStore::Purchase p{"001", "甲", points, {{"毛巾", "条", "1", "9.99"}}};
+        p.returned = kind != "购物消费";
+        p.reason = kind;
+        PointStore::savePurchase(p);
+    }
+    QCOMPARE(fx.scalar("select 积分 from 会员卡信息 where 会员卡号 = '001'").toDouble(), balance);
+    // Every member's points are the sum of his journal rows.
+    QCOMPARE(fx.count("会员卡信息", "abs(积分 - (select coalesce(sum(增减积分), 0) from 流水记录 j "
+                                   "where j.会员卡号 = 会员卡信息.会员卡号)) > 0.000001"),
+             0);
 }
 
 HYJF_TEST_MAIN(TestPoints)

@@ -468,6 +468,7 @@ void TestPurchase::badNumbers_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::newRow("two points in the quantity") << int(BasketGrid::Quantity) << "1..2" << "“1..2”不是有效的数值！";
+    QTest::newRow("a point alone in the price") << int(BasketGrid::Price) << "." << "“.”不是有效的数值！";
     QTest::newRow("forty digits in the price") << int(BasketGrid::Price) << QString(40, '9') << "太大";
     QTest::newRow("a product too large") << int(BasketGrid::Price) << "99999999999" << "金额太大";
 }

@@ -65,6 +65,7 @@ class TestRedemption : public QObject
 private Q_SLOTS:
     void opensWaiting();
     void wholeBalanceAndOnePointMore();
+    void decimalPoints_data();
     void decimalPoints();
     void rights_data();
     void rights();
@@ -135,19 +136,45 @@ void TestRedemption::wholeBalanceAndOnePointMore()
     QCOMPARE(d.fx.count("流水记录"), 1);
 }
 
+void TestRedemption::decimalPoints_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("taken"); // the field and the receipt after "确定"
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<double>("balance");
+    QTest::newRow("two decimals") << "12.5" << "12.5" << "" << 87.5;
+    QTest::newRow("12.345 up") << "12.345" << "12.35" << "" << 87.65;
+    QTest::newRow("0.005 up") << "0.005" << "0.01" << "" << 99.99;
+    QTest::newRow("1.005 down") << "1.005" << "1" << "" << 99.0;
+    QTest::newRow("half a cent over the balance") << "100.004" << "100" << "" << 0.0;
+    QTest::newRow("rounds to nothing") << "0.004" << "0" << "兑换积分小于或等于零，不能保存！" << 100.0;
+    QTest::newRow("a point alone") << "." << "." << "“.”不是有效的数值！" << 100.0;
+}
+
 void TestRedemption::decimalPoints()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    QFETCH(QString, refusal);
+    QFETCH(double, balance);
     RedeemDesk d;
+    const QString port = d.fx.file("port.prn");
+    d.fx.writeIni(Gbk::encode(QStringLiteral("[程序参数]\r\n打印端口=%1\r\n打印小票=1\r\n打印机=0\r\n").arg(port)));
     d.lookUp("8001");
-    d.redeem("12.5");
-    QCOMPARE(d.journal(), QStringList{"-12.5|兑换积分||0"});
-    QCOMPARE(d.points(), 87.5);
-    // A point alone is no number: the standard error, nothing stored.
-    d.lookUp("8001");
-    d.redeem(".");
-    QCOMPARE(d.dialogs.messages.last().icon, MsgIcon::Error);
-    QVERIFY(d.dialogs.lastText().contains("."));
-    QCOMPARE(d.fx.count("流水记录"), 1);
+    d.redeem(typed);
+    QCOMPARE(d.points(), balance);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(d.dialogs.texts(), QStringList{refusal});
+        QCOMPARE(d.dialogs.messages.last().icon, MsgIcon::Error);
+        QCOMPARE(d.window->pointsEdit()->text(), taken);
+        QCOMPARE(d.fx.count("流水记录"), 0);
+        return;
+    }
+    // The balance, the journal and the receipt take the same points off.
+    QCOMPARE(d.journal(), QStringList{"-" + taken + "|兑换积分||0"});
+    QFile file(port);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(Gbk::decode(file.readAll()).split("\r\n").contains("兑换积分： " + taken));
 }
 
 void TestRedemption::rights_data()

@@ -46,6 +46,18 @@ public:
     bool chance(int percent) { return below(100) < percent; }
     // A positive amount with two decimals, as the windows compute points and amounts.
     QString money(int maxCents) { return NumberText((1 + below(maxCents)) / 100.0); }
+    // Mostly money, now and then a value whose third decimal decides the rounding or that
+    // carries float noise, as typed into the redemption field or taken from a basket.
+    QString awkward(int maxCents)
+    {
+        static const QStringList values{"0.005", "12.345", "1.005", "2.675", "0.004", "0.125",
+                                        "33.3333333333333", "99.995", "0.1", "31.6635"};
+        if (chance(70))
+            return money(maxCents);
+        if (chance(50))
+            return values.at(below(int(values.size())));
+        return NumberText((1 + below(maxCents * 10)) / 1000.0);
+    }
     QString newCard() { return QStringLiteral("%1-%2").arg(m_prefix).arg(++m_serial); }
     QString newCode() { return QStringLiteral("%1-op%2").arg(m_prefix).arg(++m_serial); }
 
@@ -115,7 +127,7 @@ public:
         PointStore::Purchase p;
         p.card = m->card;
         p.name = m->name;
-        p.points = money(5000);
+        p.points = awkward(5000);
         p.reason = reason;
         p.returned = reason != QStringLiteral("购物消费");
         if (p.returned)
@@ -123,7 +135,7 @@ public:
         const int lines = below(4); // a basket may be empty
         for (int i = 0; i < lines; ++i)
             p.lines.append({ QStringLiteral("商品%1").arg(below(50)), QStringLiteral("件"),
-                             QString::number(1 + below(5)), money(20000) });
+                             QString::number(1 + below(5)), awkward(20000) });
         PointStore::savePurchase(p);
     }
 
@@ -135,9 +147,9 @@ public:
         PointStore::Redemption r;
         r.card = m->card;
         r.name = m->name;
-        r.points = money(3000); // sometimes above the balance: refused, nothing saved
+        r.points = awkward(3000); // sometimes above the balance: refused, nothing saved
         r.gift = chance(50) ? QStringLiteral("毛巾") : QString();
-        r.cash = chance(50) ? money(1000) : QStringLiteral("0");
+        r.cash = chance(50) ? awkward(1000) : QStringLiteral("0");
         PointStore::saveRedemption(r);
     }
 

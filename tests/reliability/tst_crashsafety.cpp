@@ -65,7 +65,7 @@ QStringList brokenBooks(const QSet<QString> &before, const Promises &promises,
         "balance differs from its journal",
         "select m.会员卡号 || ' ' || m.积分 || ' ' || coalesce(j.total, 0) from 会员卡信息 m "
         "left join (select 会员卡号, sum(增减积分) as total from 流水记录 group by 会员卡号) j "
-        "on j.会员卡号 = m.会员卡号 where abs(m.积分 - coalesce(j.total, 0)) > 0.001");
+        "on j.会员卡号 = m.会员卡号 where abs(m.积分 - coalesce(j.total, 0)) > 0.000001");
     expectNone("consumption row without its journal row",
                "select c.编号 from 消费记录 c where not exists "
                "(select 1 from 流水记录 j where j.编号 = c.编号 and j.会员卡号 = c.会员卡号)");
