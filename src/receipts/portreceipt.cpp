@@ -23,10 +23,28 @@ const QString TestThanks = QStringLiteral("~~~~~~~~~~~ 谢谢惠顾 ~~~~~~~~~~~"
 const QByteArray PaperFeed("\x0B\x1B\x4A\x8C\r\n", 6);
 const QByteArray Ending("\n\r\n", 3);
 
+// Names, notes and settings can hold control characters (pasting stores them); on the
+// printer ESC and GS start commands that reset it, cut the paper or open the cash drawer.
+// Each becomes a blank, so only the receipt's own commands reach the printer.
+QString printable(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+// A line longer than the paper goes on in the next line, broken between two characters:
+// the printer's own wrap would split a double-byte character in two.
 void addLine(QByteArray &out, const QString &line)
 {
-    out += Gbk::encode(line);
-    out += "\r\n";
+    for (const QString &part : SplitColumns(printable(line), ReceiptPaperColumns)) {
+        out += Gbk::encode(part);
+        out += "\r\n";
+    }
 }
 
 } // namespace
@@ -60,6 +78,29 @@ QStringList WrapFooter(const QString &footer, int width)
             afterBlank = line.size();
     }
     if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+QStringList SplitColumns(const QString &text, int width)
+{
+    QStringList lines;
+    QString line;
+    int lineWidth = 0;
+    const QList<uint> codePoints = text.toUcs4();
+    for (uint u : codePoints) {
+        const char32_t cp = u;
+        const QString ch = QString::fromUcs4(&cp, 1);
+        const int w = Gbk::byteLength(ch);
+        if (lineWidth + w > width && !line.isEmpty()) {
+            lines << line;
+            line.clear();
+            lineWidth = 0;
+        }
+        line += ch;
+        lineWidth += w;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
         lines << line;
     return lines;
 }
@@ -102,7 +143,7 @@ QByteArray PortReceiptBytes(const PortReceipt &r)
     addLine(out, r.dateTime);
     addLine(out, QStringLiteral("经手人： ") + r.operatorCode);
     addLine(out, Tildes);
-    for (const QString &line : WrapFooter(r.footer, ReceiptFooterWidth))
+    for (const QString &line : WrapFooter(printable(r.footer), ReceiptFooterWidth))
         addLine(out, line);
     out += PaperFeed;
     out += Ending;
@@ -115,7 +156,7 @@ QByteArray TestReceiptBytes(const QString &shopName, const QString &footer)
     addLine(out, Greeting);
     addLine(out, CenteredShopName(shopName));
     addLine(out, TestTitle);
-    for (const QString &line : WrapFooter(footer, TestReceiptFooterWidth))
+    for (const QString &line : WrapFooter(printable(footer), TestReceiptFooterWidth))
         addLine(out, line);
     addLine(out, TestThanks);
     out += PaperFeed;

@@ -19,6 +19,10 @@ inline constexpr int ReceiptPaperColumns = 32;
 // a character. An empty footer gives no lines.
 QStringList WrapFooter(const QString &footer, int width);
 
+// Breaks a line into pieces of at most width single-byte columns, between characters; an
+// empty text is one empty line.
+QStringList SplitColumns(const QString &text, int width);
+
 // The shop name with half the free columns of the 32-column paper in front of it.
 QString CenteredShopName(const QString &shopName);
 
@@ -39,7 +43,8 @@ struct PortReceipt
     QString footer;
 };
 
-// The exact bytes the printer receives.
+// The exact bytes the printer receives. Control characters in the texts print as blanks and
+// lines wider than the paper are broken between characters.
 QByteArray PortReceiptBytes(const PortReceipt &receipt);
 QByteArray TestReceiptBytes(const QString &shopName, const QString &footer);
 

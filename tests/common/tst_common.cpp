@@ -21,12 +21,15 @@ private Q_SLOTS:
     void textNumber();
     void gbkEncoding_data();
     void gbkEncoding();
+    void gbkDecodesLineByLine_data();
+    void gbkDecodesLineByLine();
     void iniDefaultsWithoutFile();
     void iniBooleans_data();
     void iniBooleans();
     void iniGbkRoundTripKeepsOtherLines();
     void iniToleratesGarbageAndUtf8();
     void iniUnwritableReportsFailure();
+    void iniUtf8LineReadAndWrittenBackInGbk();
     void singleInstance();
     void copyReplacing();
 };
@@ -94,6 +97,9 @@ void TestCommon::gbkEncoding_data()
     QTest::newRow("full-width mark") << "！" << QByteArray("\xA3\xA1");
     QTest::newRow("emoji") << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << QByteArray("a?b");
     QTest::newRow("korean") << QString::fromUtf8("\xED\x95\x9C") << QByteArray("?");
+    // Code page 936's single byte 0x80 would swallow the next character in GB18030 readers.
+    QTest::newRow("euro") << "价格€5元" << QByteArray("\xBC\xDB\xB8\xF1?5\xD4\xAA");
+    QTest::newRow("euro at the end") << "€" << QByteArray("?");
 }
 
 void TestCommon::gbkEncoding()
@@ -104,6 +110,36 @@ void TestCommon::gbkEncoding()
     QCOMPARE(Gbk::byteLength(text), int(bytes.size()));
     if (!bytes.contains('?'))
         QCOMPARE(Gbk::decode(bytes), text);
+}
+
+void TestCommon::gbkDecodesLineByLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QByteArray gbkLine = Gbk::encode("店铺名称=青禾岭便利店");
+    const QByteArray utf8Line = QString("广告语=会员日全场九五折").toUtf8();
+    QTest::newRow("GBK") << gbkLine << "店铺名称=青禾岭便利店";
+    QTest::newRow("UTF-8") << utf8Line << "广告语=会员日全场九五折";
+    QTest::newRow("GBK file, one UTF-8 line")
+        << "[程序参数]\r\n" + gbkLine + "\r\n" + utf8Line + "\r\n"
+        << "[程序参数]\r\n店铺名称=青禾岭便利店\r\n广告语=会员日全场九五折\r\n";
+    QTest::newRow("UTF-8 first, GBK after") << utf8Line + "\n" + gbkLine
+                                            << "广告语=会员日全场九五折\n店铺名称=青禾岭便利店";
+    // "茅" is C3 A9 in GBK, which is also UTF-8 for "é": plain GBK text wins.
+    QTest::newRow("GBK that is also UTF-8") << Gbk::encode("店名=茅") << "店名=茅";
+    QTest::newRow("rare GBK character") << Gbk::encode("会员=王喆镕") << "会员=王喆镕";
+    QTest::newRow("UTF-8 one character") << QString("店").toUtf8() << "店";
+    QTest::newRow("UTF-8 with a BOM") << "\xEF\xBB\xBF[程序参数]" + QString("\n名=店").toUtf8()
+                                       << "[程序参数]\n名=店";
+    QTest::newRow("ASCII and empty lines") << QByteArray("a\n\nb\n") << "a\n\nb\n";
+    QTest::newRow("nothing") << QByteArray() << "";
+}
+
+void TestCommon::gbkDecodesLineByLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(Gbk::decode(bytes), text);
 }
 
 void TestCommon::iniDefaultsWithoutFile()
@@ -185,6 +221,20 @@ void TestCommon::iniUnwritableReportsFailure()
     IniFile ini(fx.file("no such folder/myini.ini"));
     QVERIFY(!ini.writeString("程序参数", "店铺名称", "x"));
     QCOMPARE(ini.readString("程序参数", "店铺名称", "d"), QString("d"));
+}
+
+void TestCommon::iniUtf8LineReadAndWrittenBackInGbk()
+{
+    Fixture fx(false);
+    // Saved by the program in GBK, then a line added with a UTF-8 editor.
+    fx.writeIni(Gbk::encode("[程序参数]\r\n店铺名称=青禾岭便利店\r\n") + QString("广告语=会员日九五折\r\n").toUtf8());
+    QCOMPARE(AppSettings::readString("店铺名称", {}), QString("青禾岭便利店"));
+    QCOMPARE(AppSettings::readString("广告语", {}), QString("会员日九五折"));
+    QVERIFY(AppSettings::writeString("小票尾", "欢迎€再来"));
+    QFile f(AppSettings::file().path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), Gbk::encode("[程序参数]\r\n店铺名称=青禾岭便利店\r\n广告语=会员日九五折\r\n小票尾=欢迎?再来\r\n"));
+    QCOMPARE(AppSettings::readString("广告语", {}), QString("会员日九五折"));
 }
 
 void TestCommon::singleInstance()

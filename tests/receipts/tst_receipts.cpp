@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace {
 
@@ -59,6 +61,25 @@ void addTransaction(Fixture &fx, const QString &number, double points, const QSt
                 {number, l.value(0), l.value(1), l.value(2), reason});
 }
 
+// The control bytes a printer acts on, in order: ESC and GS with the command byte after them,
+// every other byte below the blank on its own. Bytes of double-byte characters are skipped.
+QList<QByteArray> printerControls(const QByteArray &bytes)
+{
+    QList<QByteArray> controls;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes.at(i));
+        if (b >= 0x81 && b <= 0xFE) {
+            ++i;
+        } else if ((b == 0x1B || b == 0x1D) && i + 1 < bytes.size()) {
+            controls << bytes.mid(i, 2);
+            ++i;
+        } else if (b < 0x20 || b == 0x7F) {
+            controls << bytes.mid(i, 1);
+        }
+    }
+    return controls;
+}
+
 bool near(double a, double b)
 {
     return qAbs(a - b) < 0.01;
@@ -78,6 +99,10 @@ private Q_SLOTS:
     void wrapFooter_data();
     void wrapFooter();
     void charactersOutsideGbk();
+    void printerCommandsOnlyTheReceiptsOwn_data();
+    void printerCommandsOnlyTheReceiptsOwn();
+    void longLinesBreakBetweenCharacters_data();
+    void longLinesBreakBetweenCharacters();
     void unwritablePortIsSilent_data();
     void unwritablePortIsSilent();
     void portNames_data();
@@ -248,6 +273,92 @@ void TestReceipts::charactersOutsideGbk()
     // The replacement takes one column, so 30 + "?" fits and "g" moves on.
     QCOMPARE(lines.at(13), QByteArray(30, 'f') + "?\r");
     QCOMPARE(lines.at(14), QByteArray("g\r"));
+}
+
+void TestReceipts::printerCommandsOnlyTheReceiptsOwn_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *field : {"shop", "card", "name", "body", "operator", "footer"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+void TestReceipts::printerCommandsOnlyTheReceiptsOwn()
+{
+    QFETCH(QString, field);
+    const auto receipt = [&field](const QString &text) {
+        PortReceipt r;
+        r.shopName = field == QLatin1String("shop") ? text : QStringLiteral("小店");
+        r.titleLine = PortTitleLine(ReceiptKind::Purchase);
+        r.cardNumber = field == QLatin1String("card") ? text : QStringLiteral("8001");
+        r.memberName = field == QLatin1String("name") ? text : QStringLiteral("张三");
+        r.bodyLines = PurchaseBodyLines({field == QLatin1String("body") ? text : QStringLiteral("毛巾")},
+                                        QStringLiteral("10"), QStringLiteral("1"));
+        r.points = QStringLiteral("5");
+        r.dateTime = QStringLiteral("2026-03-14   10:30:15");
+        r.operatorCode = field == QLatin1String("operator") ? text : QStringLiteral("0001");
+        r.footer = field == QLatin1String("footer") ? text : QStringLiteral("欢迎");
+        return r;
+    };
+    // ESC @ resets the printer, GS V cuts the paper, ESC p opens the cash drawer.
+    const QString hostile = QStringLiteral("张\x1B@三\x1DV1\x1Bp\x01\x19\r\n\t\x7F\u0085");
+    // The same text with letters of the same width: the receipt a clean name gives.
+    QString clean = hostile;
+    for (QChar &c : clean)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = QLatin1Char('x');
+    const QByteArray printed = PortReceiptBytes(receipt(hostile));
+    QCOMPARE(printerControls(printed), printerControls(PortReceiptBytes(receipt(clean))));
+    // The receipt's own commands stay: the paper feed ESC J 140 and the closing LF.
+    QVERIFY(printed.endsWith(QByteArray("\x0B\x1B\x4A\x8C\r\n\n\r\n", 9)));
+    QCOMPARE(printerControls(printed).count(QByteArray("\x1B\x4A")), 1);
+    QVERIFY(printed.contains(Gbk::encode(QStringLiteral("张 @三 V1 p"))));
+
+    if (field == QLatin1String("shop") || field == QLatin1String("footer")) {
+        const QByteArray test = TestReceiptBytes(field == QLatin1String("shop") ? hostile : QString(),
+                                                 field == QLatin1String("footer") ? hostile : QString());
+        const QByteArray plain = TestReceiptBytes(field == QLatin1String("shop") ? clean : QString(),
+                                                  field == QLatin1String("footer") ? clean : QString());
+        QCOMPARE(printerControls(test), printerControls(plain));
+    }
+}
+
+void TestReceipts::longLinesBreakBetweenCharacters_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<int>("lines");
+    // "所购商品： " takes 11 columns; a double-byte character never starts at column 32.
+    QTest::newRow("20 Chinese") << QString(20, QChar(0x6BDB)) << 2;
+    QTest::newRow("a letter first") << QStringLiteral("A") + QString(20, QChar(0x5DFE)) << 2;
+    QTest::newRow("mixed, three lines") << QStringLiteral("特大号加厚纯棉毛巾ABC-1234567890洗发水护发素套装礼盒特惠装") << 3;
+    QTest::newRow("fits exactly") << QString(21, QLatin1Char('a')) << 1;
+    QTest::newRow("one column over") << QString(22, QLatin1Char('a')) << 2;
+}
+
+void TestReceipts::longLinesBreakBetweenCharacters()
+{
+    QFETCH(QString, product);
+    QFETCH(int, lines);
+    PortReceipt r;
+    r.titleLine = PortTitleLine(ReceiptKind::Purchase);
+    r.bodyLines = PurchaseBodyLines({product}, QStringLiteral("10"), QStringLiteral("1"));
+    QStringList decoded;
+    for (QByteArray line : PortReceiptBytes(r).split('\n')) {
+        if (line.startsWith('\x0B'))
+            break; // the paper feed
+        line.chop(1); // CR
+        QVERIFY2(line.size() <= ReceiptPaperColumns, line.constData());
+        // Every printed line decodes on its own: no character is split across two lines.
+        QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
+        decoded << gbk.decode(line);
+        QVERIFY(!gbk.hasError());
+        QVERIFY(!decoded.last().contains(QChar::ReplacementCharacter));
+    }
+    const QString label = QStringLiteral("所购商品： ");
+    const qsizetype from = decoded.indexOf(QRegularExpression(QStringLiteral("所购商品.*")));
+    const qsizetype to = decoded.indexOf(QRegularExpression(QStringLiteral("消费金额.*")));
+    QVERIFY(from > 0 && to > from);
+    QCOMPARE(to - from, lines);
+    QCOMPARE(decoded.mid(from, to - from).join(QString()), label + product);
 }
 
 void TestReceipts::unwritablePortIsSilent_data()

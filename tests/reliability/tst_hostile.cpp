@@ -155,6 +155,9 @@ void TestHostile::portReceiptPrintsWhatGbkHas_data()
     QTest::newRow("outside GBK") << QString("会员😀卡\U0001F600") << QString("会员?卡?");
     QTest::newRow("statement") << QString("'; drop table 会员卡信息; --")
                                << QString("'; drop table 会员卡信息; --");
+    // ESC @ resets the printer, GS V cuts the paper, ESC p opens the cash drawer.
+    QTest::newRow("printer commands") << QString("张\x1B@三\x1DV1\x1Bp") << QString("张 @三 V1 p");
+    QTest::newRow("euro") << QString("价€5") << QString("价?5");
     QTest::newRow("quotes and backslashes")
         << QString("\"C:\\新\\\" '") << QString("\"C:\\新\\\" '");
 }
@@ -191,7 +194,9 @@ void TestHostile::portReceiptPrintsWhatGbkHas()
 
     QFile f(port);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    // Lines wider than the paper go on in the next line; the printed text is what they
+    // hold together.
+    const QByteArray bytes = f.readAll().replace("\r\n", "");
     const QByteArray expected = QStringEncoder("GBK").encode(printed);
     // Shop name, member name and product line each carry the text.
     QCOMPARE(bytes.count(expected), 3);
