@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Excel holds at most this many characters in a cell.
@@ -26,7 +28,27 @@ struct Cell
 {
     QVariant value;
     QString text;
+    bool number = false; // a number in a column shown as such: a number cell in a spreadsheet
 };
+
+// A spreadsheet runs a cell that begins with one of these as a formula (a typed
+// "=HYPERLINK(...)" would become a live link). Text cells beginning so get a leading
+// apostrophe, the mark spreadsheet users know for "this is text".
+QString guardedFormula(const Cell &cell)
+{
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (cell.number || cell.text.isEmpty() || !starts.contains(cell.text.front()))
+        return cell.text;
+    return QLatin1Char('\'') + cell.text;
+}
+
+// What open() gives a new file: read and write for all, less the process's umask.
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 
 // Characters below the blank other than tab and line breaks are not allowed in XML and
 // mean nothing in a document.
@@ -125,7 +147,7 @@ public:
     {
         QStringList texts;
         for (const Cell &c : cells)
-            texts << c.text;
+            texts << guardedFormula(c);
         line(texts);
     }
 
@@ -164,7 +186,8 @@ public:
         put(QStringLiteral(
                 "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
                 "<style>table { border-collapse: collapse; } th, td { border: 1px solid #808080; "
-                "padding: 2px 6px; white-space: pre-wrap; text-align: center; }</style>\n"
+                "padding: 2px 6px; white-space: pre-wrap; text-align: center; }\n"
+                "td.t { mso-number-format: \"\\@\"; }</style>\n"
                 "</head>\n<body>\n<table>\n")
                 .arg(escaped(QFileInfo(path).completeBaseName())));
     }
@@ -179,16 +202,29 @@ public:
 
     void row(const QList<Cell> &cells) override
     {
+        // Text cells carry the text format of both office suites (Excel's mso-number-format
+        // through the class, Calc's sdnum), so card numbers keep their leading zeros and all
+        // their digits, and a cell beginning with "=" stays text.
         QString out = QStringLiteral("<tr>");
         for (const Cell &c : cells)
-            out += QStringLiteral("<td>") + escaped(c.text) + QStringLiteral("</td>");
+            out += (c.number ? QStringLiteral("<td>")
+                             : QStringLiteral("<td class=\"t\" sdnum=\"2052;0;@\">"))
+                + escaped(c.text) + QStringLiteral("</td>");
         put(out + QStringLiteral("</tr>\n"));
     }
 
 private:
     void trailer() override { put(QByteArrayLiteral("</table>\n</body>\n</html>\n")); }
 
-    static QString escaped(const QString &text) { return withoutControls(text).toHtmlEscaped(); }
+    // Office suites ignore white-space: pre-wrap, so line breaks are written as <br>.
+    static QString escaped(const QString &text)
+    {
+        QString html = withoutControls(text).toHtmlEscaped();
+        html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+            .replace(QLatin1Char('\r'), QStringLiteral("<br>"))
+            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        return html;
+    }
 };
 
 // A real RTF table; every character beyond ASCII as a \u escape, so the file is plain
@@ -199,17 +235,38 @@ public:
     explicit RtfWriter(const QString &path)
         : StreamWriter(path)
     {
+        // A landscape A4 page: without a paper size Writer and Word take portrait and cut
+        // off the columns beyond it.
         put(QByteArrayLiteral(
-            "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n"
-            "\\viewkind4\\pard\\f0\\fs18\n"));
+                "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n"
+                "\\paperw")
+            + QByteArray::number(PaperWidth) + "\\paperh" + QByteArray::number(PaperHeight)
+            + "\\margl" + QByteArray::number(Margin) + "\\margr" + QByteArray::number(Margin)
+            + "\\margt" + QByteArray::number(Margin) + "\\margb" + QByteArray::number(Margin)
+            + "\\landscape\n\\sectd\\lndscpsxn\\pgwsxn" + QByteArray::number(PaperWidth)
+            + "\\pghsxn" + QByteArray::number(PaperHeight) + "\n\\viewkind4\\pard\\f0\\fs18\n");
+    }
+
+    // The table spans the width between the margins, each column its share of the grid's
+    // width, as the grid's print-out does.
+    static QList<int> cellRights(const QList<GridColumn> &columns)
+    {
+        qint64 total = 0;
+        for (const GridColumn &c : columns)
+            total += qMax(1, c.width);
+        QList<int> rights;
+        qint64 sum = 0;
+        for (const GridColumn &c : columns) {
+            sum += qMax(1, c.width);
+            rights << int(sum * TableWidth / qMax<qint64>(1, total));
+        }
+        return rights;
     }
 
     void header(const QList<GridColumn> &columns) override
     {
-        int right = 0;
         m_rowStart = QByteArrayLiteral("\\trowd\\trgaph60\\trleft0");
-        for (const GridColumn &c : columns) {
-            right += qMax(1, c.width) * 15; // twips at 96 dots per inch
+        for (const int right : cellRights(columns)) {
             m_rowStart
                 += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                    "\\clbrdrr\\brdrs\\brdrw10\\cellx"
@@ -276,6 +333,12 @@ private:
         return out;
     }
 
+    // Twips: A4 landscape, 10 mm margins.
+    static constexpr int PaperWidth = 16838;
+    static constexpr int PaperHeight = 11906;
+    static constexpr int Margin = 567;
+    static constexpr int TableWidth = PaperWidth - 2 * Margin;
+
     QByteArray m_rowStart;
 };
 
@@ -329,7 +392,7 @@ public:
                     .arg(LXW_ROW_MAX - 1));
         for (int i = 0; i < cells.size(); ++i) {
             const Cell &c = cells.at(i);
-            if (IsNumberValue(c.value) && m_numberColumns.value(i, true))
+            if (c.number)
                 check(worksheet_write_number(m_sheet, m_row, lxw_col_t(i), c.value.toDouble(),
                                              nullptr));
             else
@@ -345,6 +408,14 @@ public:
         if (error != LXW_NO_ERROR)
             throw ExportError(QStringLiteral("无法写入文件 %1：%2")
                                   .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
+        // The temporary file was made for its owner alone; the workbook gets the mode any
+        // other export gets: an existing file's own, else what a new file gets.
+        struct stat target;
+        const mode_t mode = ::stat(QFile::encodeName(m_path).constData(), &target) == 0
+            ? target.st_mode & 07777
+            : newFileMode();
+        if (::chmod(QFile::encodeName(m_temp.fileName()).constData(), mode) != 0)
+            throw ExportError(QStringLiteral("无法写入文件 %1").arg(m_path));
         // rename() replaces the target in one step.
         if (std::rename(QFile::encodeName(m_temp.fileName()).constData(),
                         QFile::encodeName(m_path).constData())
@@ -352,9 +423,6 @@ public:
             throw ExportError(QStringLiteral("无法写入文件 %1").arg(m_path));
         m_temp.setAutoRemove(false);
     }
-
-    // Columns shown as text (times, dates, ticks) stay text even where the engine holds a number.
-    void setNumberColumns(const QList<bool> &numbers) { m_numberColumns = numbers; }
 
 private:
     void writeText(int column, const QString &text, lxw_format *format)
@@ -382,11 +450,9 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_bold = nullptr;
     lxw_row_t m_row = 0;
-    QList<bool> m_numberColumns;
 };
 
-std::unique_ptr<Writer> makeWriter(const QString &path, ExportFormat format,
-                                   const QList<GridColumn> &columns)
+std::unique_ptr<Writer> makeWriter(const QString &path, ExportFormat format)
 {
     switch (format) {
     case ExportFormat::Text:
@@ -397,14 +463,8 @@ std::unique_ptr<Writer> makeWriter(const QString &path, ExportFormat format,
         return std::make_unique<HtmlWriter>(path);
     case ExportFormat::Rtf:
         return std::make_unique<RtfWriter>(path);
-    case ExportFormat::Excel: {
-        auto xlsx = std::make_unique<XlsxWriter>(path);
-        QList<bool> numbers;
-        for (const GridColumn &c : columns)
-            numbers << (c.format == CellFormat::Plain);
-        xlsx->setNumberColumns(numbers);
-        return xlsx;
-    }
+    case ExportFormat::Excel:
+        return std::make_unique<XlsxWriter>(path);
     }
     throw ExportError(QStringLiteral("未知的文件类型"));
 }
@@ -416,7 +476,7 @@ namespace GridExport {
 bool write(const GridSnapshot &grid, const QString &path, ExportFormat format,
            const Progress &progress)
 {
-    std::unique_ptr<Writer> writer = makeWriter(path, format, grid.columns);
+    std::unique_ptr<Writer> writer = makeWriter(path, format);
     writer->header(grid.columns);
     if (!grid.statement.isEmpty()) {
         QSqlQuery q = Sql::exec(grid.statement, grid.values);
@@ -429,7 +489,11 @@ bool write(const GridSnapshot &grid, const QString &path, ExportFormat format,
         while (q.next()) {
             for (int i = 0; i < at.size(); ++i) {
                 cells[i].value = at.at(i) < 0 ? QVariant() : q.value(at.at(i));
-                cells[i].text = CellText(cells[i].value, grid.columns.at(i).format);
+                const CellFormat cellFormat = grid.columns.at(i).format;
+                cells[i].text = CellText(cells[i].value, cellFormat);
+                // Columns shown as text (times, dates, ticks) stay text even where the
+                // engine holds a number.
+                cells[i].number = cellFormat == CellFormat::Plain && IsNumberValue(cells[i].value);
             }
             writer->row(cells);
             ++written;

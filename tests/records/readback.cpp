@@ -63,14 +63,15 @@ Table html(const QString &text)
     Table rows;
     static const QRegularExpression tr(QStringLiteral("<tr>(.*?)</tr>"),
                                        QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression cell(QStringLiteral("<t[hd]>(.*?)</t[hd]>"),
+    static const QRegularExpression cell(QStringLiteral("<t[hd](?: [^>]*)?>(.*?)</t[hd]>"),
                                          QRegularExpression::DotMatchesEverythingOption);
     for (auto r = tr.globalMatch(text); r.hasNext();) {
         const QString inner = r.next().captured(1);
         QStringList row;
         for (auto c = cell.globalMatch(inner); c.hasNext();) {
             QString t = c.next().captured(1);
-            t.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            t.replace(QStringLiteral("<br>"), QStringLiteral("\n"))
+                .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
                 .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
                 .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
                 .replace(QStringLiteral("&#39;"), QStringLiteral("'"))

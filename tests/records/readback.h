@@ -10,7 +10,7 @@ namespace Readback {
 using Table = QList<QStringList>;
 // RFC 4180 fields separated by the separator; a leading BOM is dropped.
 Table delimited(const QByteArray &bytes, QChar separator);
-// Texts of the <th>/<td> cells of each <tr>, entities decoded.
+// Texts of the <th>/<td> cells of each <tr>, <br> as a line break, entities decoded.
 Table html(const QString &text);
 // Cell texts of an RTF table: \cell ends a cell, \row a row; escapes decoded.
 Table rtf(const QByteArray &bytes);

@@ -8,9 +8,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +93,12 @@ private Q_SLOTS:
     void largeExportHoldsEveryRow_data();
     void largeExportHoldsEveryRow();
     void failuresLeaveTheTargetAlone();
+    void permissionsOfEveryFormat_data();
+    void permissionsOfEveryFormat();
+    void formulaLikeTextGuarded_data();
+    void formulaLikeTextGuarded();
+    void rtfTableFitsALandscapePage();
+    void officeSuiteReadsTheExports();
 };
 
 void TestExport::extensionRule_data()
@@ -241,6 +253,11 @@ void TestExport::awkwardCellsReadBack()
     case ExportFormat::Html:
         QVERIFY(bytes.contains("<meta charset=\"utf-8\">"));
         QVERIFY(bytes.contains("&lt;b&gt;&amp;amp;&lt;/b&gt;"));
+        // Office suites ignore white-space: pre-wrap; a line break is a <br>.
+        QVERIFY(bytes.contains(QString("第一行<br>第二行").toUtf8()));
+        // Text cells are text to both suites; numbers stay numbers.
+        QVERIFY(bytes.contains("<td class=\"t\" sdnum=\"2052;0;@\">A,1</td>"));
+        QVERIFY(bytes.contains("<td>12.5</td>"));
         break;
     case ExportFormat::Rtf:
         // Plain ASCII: every Chinese character is a \u escape.
@@ -337,6 +354,212 @@ void TestExport::failuresLeaveTheTargetAlone()
         QCOMPARE(readAll(path), QByteArray("old"));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+void TestExport::permissionsOfEveryFormat_data()
+{
+    QTest::addColumn<int>("format");
+    for (int f = 1; f <= 5; ++f)
+        QTest::addRow("%s", qPrintable(GridExport::extension(ExportFormat(f)))) << f;
+}
+
+// Every format gets what a new file gets, and a file exported again keeps its own mode.
+void TestExport::permissionsOfEveryFormat()
+{
+    QFETCH(int, format);
+    Fixture fx;
+    fx.exec("insert into 流水记录 (会员卡号) values ('A')");
+    GridOnQuery g;
+    g.query.setStatement("select * from 流水记录");
+    QTemporaryDir dir;
+    const mode_t oldMask = ::umask(022);
+    const auto modeOf = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    const QString path = GridExport::fileName(dir.filePath("shared"), ExportFormat(format));
+    const bool written = GridExport::write(g.grid.snapshot(), path, ExportFormat(format));
+    const mode_t created = modeOf(path);
+    ::chmod(QFile::encodeName(path).constData(), 0664);
+    const bool rewritten = GridExport::write(g.grid.snapshot(), path, ExportFormat(format));
+    const mode_t kept = modeOf(path);
+    ::umask(oldMask);
+    QVERIFY(written && rewritten);
+    QCOMPARE(created, mode_t(0644));
+    QCOMPARE(kept, mode_t(0664));
+    QCOMPARE(readBack(path, ExportFormat(format)).value(1).value(0), QString("A"));
+}
+
+void TestExport::formulaLikeTextGuarded_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("formula") << QVariant("=HYPERLINK(\"http://x\",\"y\")")
+                             << "'=HYPERLINK(\"http://x\",\"y\")";
+    QTest::newRow("plus") << QVariant("+86 138") << "'+86 138";
+    QTest::newRow("minus as text") << QVariant("-1+2") << "'-1+2";
+    QTest::newRow("at") << QVariant("@SUM(A1)") << "'@SUM(A1)";
+    QTest::newRow("tab first") << QVariant("\t=1") << "'\t=1";
+    QTest::newRow("negative number") << QVariant(-3.75) << "-3.75";
+    QTest::newRow("equals inside") << QVariant("a=b") << "a=b";
+    QTest::newRow("apostrophe already") << QVariant("'=x") << "'=x";
+    QTest::newRow("leading zeros") << QVariant("000123") << "000123";
+}
+
+// A spreadsheet runs a text cell beginning with = + - @ as a formula; CSV and text files
+// write it behind an apostrophe. Numbers, negative ones too, stay as they are.
+void TestExport::formulaLikeTextGuarded()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, written);
+    Fixture fx;
+    fx.exec("insert into 流水记录 (会员卡号, 增减积分) values (?, ?)",
+            { value.typeId() == QMetaType::Double ? QVariant("C1") : value,
+              value.typeId() == QMetaType::Double ? value : QVariant(1) });
+    GridOnQuery g;
+    g.query.setStatement("select * from 流水记录");
+    QTemporaryDir dir;
+    const int column = value.typeId() == QMetaType::Double ? 3 : 0;
+    for (const ExportFormat format : { ExportFormat::Text, ExportFormat::Csv }) {
+        const QString path = GridExport::fileName(dir.filePath("cells"), format);
+        QVERIFY(GridExport::write(g.grid.snapshot(), path, format));
+        QCOMPARE(readBack(path, format).value(1).value(column), written);
+    }
+    // The workbook keeps the text exactly: its cells are typed.
+    const QString xlsx = GridExport::fileName(dir.filePath("cells"), ExportFormat::Excel);
+    QVERIFY(GridExport::write(g.grid.snapshot(), xlsx, ExportFormat::Excel));
+    QCOMPARE(readBack(xlsx, ExportFormat::Excel).value(1).value(column), Sql::text(value));
+}
+
+void TestExport::rtfTableFitsALandscapePage()
+{
+    Fixture fx;
+    // The journal's columns: 950 pixels, 14,250 twips at 15 twips a pixel.
+    QList<GridColumn> wide;
+    for (int i = 0; i < 11; ++i)
+        wide << GridColumn { "会员卡号", QString("列%1").arg(i), i % 2 ? 55 : 120 };
+    SharedQuery query;
+    RecordGrid grid;
+    grid.setColumns(wide);
+    grid.setQuery(&query);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.rtf");
+    QVERIFY(GridExport::write(grid.snapshot(), path, ExportFormat::Rtf));
+    const QByteArray bytes = readAll(path);
+    const auto number = [&bytes](const char *word) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QString("\\\\%1(\\d+)").arg(word)).match(QString::fromLatin1(bytes));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    QVERIFY(bytes.contains("\\landscape"));
+    const int paperWidth = number("paperw");
+    QVERIFY(paperWidth > number("paperh"));
+    QVERIFY(number("paperh") > 0);
+    const int textWidth = paperWidth - number("margl") - number("margr");
+    QList<int> rights;
+    for (auto m = QRegularExpression("\\\\cellx(\\d+)").globalMatch(QString::fromLatin1(bytes)); m.hasNext();)
+        rights << m.next().captured(1).toInt();
+    QCOMPARE(rights.size(), 11);
+    QVERIFY(rights.last() <= textWidth);
+    QVERIFY(rights.last() > textWidth - 11);
+    // Each column keeps its share: a wide column twice and more the narrow one.
+    QVERIFY(rights.at(0) > 2 * (rights.at(1) - rights.at(0)));
+}
+
+// The files as LibreOffice reads them: each export converted headless to CSV (spreadsheet
+// formats, formulas evaluated) or to the word processor's own format (RTF).
+void TestExport::officeSuiteReadsTheExports()
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    Fixture fx;
+    const QList<QVariantList> rows {
+        { "000123", "=1+1", "第一行\n第二行", -3.75, "9:05:03" },
+        { "6222021234567890123", "=HYPERLINK(\"http://x\";\"y\")", "@SUM(1)", 12.5, "23:59:59" },
+        { "+86 138", "-1+2", "", 0, QVariant() },
+    };
+    for (const QVariantList &r : rows)
+        fx.exec("insert into 流水记录 (会员卡号, 会员姓名, \"退/换货说明\", 增减积分, 时间) values "
+                "(?,?,?,?,?)",
+                r);
+    GridOnQuery g;
+    g.query.setStatement("select * from 流水记录");
+    QTemporaryDir dir;
+    const auto convert = [&](const QString &file, const QString &filter, const QString &to) {
+        QProcess office;
+        office.setProcessChannelMode(QProcess::MergedChannels);
+        office.start(soffice, { "-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                                "--headless", "--infilter=" + filter, "--convert-to", to, "--outdir",
+                                dir.filePath("out"), file });
+        QVERIFY(office.waitForFinished(120000));
+        QCOMPARE(office.exitCode(), 0);
+    };
+    const QString toCsv = "csv:Text - txt - csv (StarCalc):44,34,76,1";
+    const auto exported = [&](ExportFormat format) {
+        const QString path
+            = GridExport::fileName(dir.filePath("journal-" + GridExport::extension(format)), format);
+        if (!GridExport::write(g.grid.snapshot(), path, format))
+            return QString();
+        return path;
+    };
+    // Calc ends its lines with LF alone.
+    const auto calcCells = [&](const QString &format) {
+        QByteArray bytes = readAll(dir.filePath("out/journal-" + format + ".csv"));
+        Readback::Table table = Readback::delimited(bytes.replace("\n", "\r\n"), QLatin1Char(','));
+        for (QStringList &row : table)
+            row.replaceInStrings("\r\n", "\n");
+        return table;
+    };
+
+    // HTML: every text as typed, formulas not run, the line break kept; numbers as numbers.
+    convert(exported(ExportFormat::Html), "HTML (StarCalc)", toCsv);
+    Readback::Table expected { titles };
+    for (const QVariantList &r : rows)
+        expected << QStringList { r[0].toString(), r[1].toString(), r[2].toString(),
+                                  Sql::text(r[3]), CellText(r[4], CellFormat::Time) };
+    QCOMPARE(calcCells("htm"), expected);
+
+    // CSV and text: no formula runs; a spreadsheet drops the zeros of 000123 there, as the
+    // manual says (the workbook keeps them).
+    for (const auto &[format, separator] :
+         { std::pair { ExportFormat::Csv, 44 }, std::pair { ExportFormat::Text, 9 } }) {
+        const QString path = exported(format);
+        convert(path, QString("Text - txt - csv (StarCalc):%1,34,76,1").arg(separator), toCsv);
+        const Readback::Table cells = calcCells(GridExport::extension(format));
+        QCOMPARE(cells.size(), 4);
+        QCOMPARE(cells.at(1).at(1), QString("'=1+1"));
+        QCOMPARE(cells.at(2).at(1), QString("'=HYPERLINK(\"http://x\";\"y\")"));
+        QCOMPARE(cells.at(2).at(2), QString("'@SUM(1)"));
+        QCOMPARE(cells.at(3).at(0), QString("'+86 138"));
+        QCOMPARE(cells.at(3).at(1), QString("'-1+2"));
+        QCOMPARE(cells.at(1).at(3), QString("-3.75"));
+    }
+
+    // RTF: Writer lays the table on a landscape page, within the margins.
+    convert(exported(ExportFormat::Rtf), "Rich Text Format", "odt");
+    const QString odt = dir.filePath("out/journal-rtf.odt");
+    const QString styles = QString::fromUtf8(Readback::zipMember(odt, "styles.xml"));
+    const QString content = QString::fromUtf8(Readback::zipMember(odt, "content.xml"));
+    QVERIFY2(!content.isEmpty(), "Writer did not read the RTF file");
+    // Lengths in millimetres, whatever unit Writer chose.
+    const auto length = [](const QString &xml, const QString &attribute) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(attribute + "=\"(-?[0-9.]+)(in|cm|mm)\"").match(xml);
+        if (!m.hasMatch())
+            return -1.0;
+        const double perUnit = m.captured(2) == "in" ? 25.4 : m.captured(2) == "cm" ? 10.0 : 1.0;
+        return m.captured(1).toDouble() * perUnit;
+    };
+    const double pageWidth = length(styles, "fo:page-width");
+    const double pageHeight = length(styles, "fo:page-height");
+    QVERIFY2(pageWidth > pageHeight && pageHeight > 0, qPrintable(QString("page %1 x %2 mm").arg(pageWidth).arg(pageHeight)));
+    const double textWidth = pageWidth - length(styles, "fo:margin-left") - length(styles, "fo:margin-right");
+    const double tableWidth = length(content, "style:width");
+    QVERIFY2(tableWidth > 0 && tableWidth <= textWidth + 0.5,
+             qPrintable(QString("table %1 mm, text %2 mm").arg(tableWidth).arg(textWidth)));
+    for (const QString &title : titles)
+        QVERIFY2(content.contains(title.toHtmlEscaped()), qPrintable(title));
 }
 
 HYJF_TEST_MAIN(TestExport)
