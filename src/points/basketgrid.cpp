@@ -202,8 +202,13 @@ std::optional<double> BasketGrid::total() const
 
 void BasketGrid::publishTotal()
 {
-    if (const std::optional<double> sum = total())
+    if (const std::optional<double> sum = total()) {
+        m_totalShown = true;
         Q_EMIT totalChanged(NumberText(*sum));
+    } else if (m_totalShown) {
+        m_totalShown = false;
+        Q_EMIT totalChanged(QStringLiteral("0"));
+    }
 }
 
 void BasketGrid::addLines(int count)
@@ -237,6 +242,7 @@ void BasketGrid::clearLines()
             setCellText(row, c, QString());
     m_filling = false;
     m_reported.clear();
+    m_totalShown = false;
 }
 
 void BasketGrid::renumber()

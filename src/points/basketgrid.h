@@ -53,6 +53,9 @@ public:
     bool checkComplete();
 
 Q_SIGNALS:
+    // The total of the lines' amounts; "0" once the last line with an amount is gone, so
+    // the window never keeps a total for goods no longer in the basket. An amount typed
+    // over a basket that never had one is left alone.
     void totalChanged(const QString &total);
 
 private:
@@ -63,5 +66,6 @@ private:
     void focusChange(QWidget *old, QWidget *now);
 
     bool m_filling = false;
+    bool m_totalShown = false; // the window's amount came from the lines since the last clear
     QString m_reported; // the line texts whose conversion error was shown last
 };

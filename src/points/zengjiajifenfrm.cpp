@@ -290,6 +290,9 @@ void Tzengjiajifen::discountedEditChange()
 
 void Tzengjiajifen::recalculateForMember()
 {
+    // Points belong to the member now loaded: a category without a ratio computes none, and
+    // an earlier member's must not stay to be saved for this one.
+    m_pointsEdit->clear();
     // A typed exchange difference is no discounted amount: only its points follow the ratio.
     if (m_discountedTyped) {
         discountedEditChange();

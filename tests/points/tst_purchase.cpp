@@ -8,6 +8,7 @@
 #include "points/pointstore.h"
 #include "points/basketgrid.h"
 #include "points/productpicker.h"
+#include "points/tuihuofrm.h"
 #include "points/zengjiajifenfrm.h"
 #include "support/capture.h"
 #include "support/desk.h"
@@ -49,6 +50,19 @@ struct Counter : Desk<Tzengjiajifen>
         open();
     }
     ~Counter() { window.reset(); }
+
+    // The returns window instead: the same basket and rules, the points taken off.
+    void openReturns()
+    {
+        window = std::make_unique<Ttuihuo>();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    QString successText() const
+    {
+        return window->variant().returns ? QString("退/换货减少积分成功！") : QString("增加积分成功！");
+    }
 
     BasketGrid *basket() const { return window->basketGrid(); }
     // Types into a basket cell through its editor, as the operator does.
@@ -93,6 +107,10 @@ private Q_SLOTS:
     void vanishedMemberIsNotSaved();
     void saveAtMidnightIsOneMoment();
     void zeroRatioKeepsPointsAndSavesZero();
+    void emptiedBasketLeavesNoTotal_data();
+    void emptiedBasketLeavesNoTotal();
+    void pointsBelongToTheMemberLoaded_data();
+    void pointsBelongToTheMemberLoaded();
     void journalNumberFollowsOtherWindows();
     void detailRecordsShowTheCurrentCard();
     void receiptFollowsTheSettings_data();
@@ -611,6 +629,88 @@ void TestPurchase::zeroRatioKeepsPointsAndSavesZero()
     QCOMPARE(c.fx.scalar("select 增减积分 from 流水记录").toDouble(), 0.0);
     QCOMPARE(c.fx.count("消费记录"), 1);
     QCOMPARE(c.fx.scalar("select 积分 from 会员卡信息 where 会员卡号 = '8002'").toDouble(), 4.0);
+}
+
+void TestPurchase::emptiedBasketLeavesNoTotal_data()
+{
+    QTest::addColumn<bool>("returns");
+    QTest::addColumn<QString>("how");
+    for (const bool returns : {false, true}) {
+        const char *window = returns ? "returns" : "purchase";
+        for (const char *how : {"last line deleted", "price emptied", "quantity emptied", "beside a line without price"})
+            QTest::addRow("%s, %s", window, how) << returns << QString(how);
+    }
+}
+
+void TestPurchase::emptiedBasketLeavesNoTotal()
+{
+    QFETCH(bool, returns);
+    QFETCH(QString, how);
+    Counter c;
+    if (returns)
+        c.openReturns();
+    c.lookUp("8001");
+    if (how == "beside a line without price")
+        c.addProduct("无价");
+    c.addProduct("SP001");
+    const int line = how == "beside a line without price" ? 1 : 0;
+    QCOMPARE(c.window->pointsEdit()->text(), QString("1.06"));
+    if (how == "last line deleted") {
+        c.basket()->setCurrentCell(line, BasketGrid::Name);
+        c.window->deleteLineButton()->click();
+    } else {
+        c.basket()->setCellText(line, how == "quantity emptied" ? BasketGrid::Quantity : BasketGrid::Price, "");
+    }
+    // No line has an amount: the amount, and with it the points, follow at once.
+    QVERIFY(c.basket()->linesWithAmount().isEmpty());
+    QCOMPARE(c.window->amountEdit()->text(), QString("0"));
+    QCOMPARE(c.window->discountedEdit()->text(), QString("0"));
+    QCOMPARE(c.window->pointsEdit()->text(), QString("0"));
+    c.window->confirmButton()->click();
+    QCOMPARE(c.dialogs.lastText(), c.successText());
+    QCOMPARE(c.fx.scalar("select 增减积分 from 流水记录").toDouble(), 0.0);
+    QCOMPARE(c.fx.count("消费记录"), 0);
+    QCOMPARE(c.points(), 10.0);
+
+    // An amount typed over a basket that never had one stays.
+    c.lookUp("8001");
+    QTest::keyClicks(c.window->amountEdit(), "20");
+    c.basket()->setCurrentCell(2, BasketGrid::Price);
+    c.basket()->setCurrentCell(3, BasketGrid::Price);
+    QCOMPARE(c.window->amountEdit()->text(), QString("020"));
+}
+
+void TestPurchase::pointsBelongToTheMemberLoaded_data()
+{
+    QTest::addColumn<bool>("returns");
+    QTest::addColumn<QString>("category");
+    for (const bool returns : {false, true}) {
+        const char *window = returns ? "returns" : "purchase";
+        QTest::addRow("%s, ratio 0", window) << returns << "普通";
+        QTest::addRow("%s, category gone", window) << returns << "已删除的类别";
+    }
+}
+
+void TestPurchase::pointsBelongToTheMemberLoaded()
+{
+    QFETCH(bool, returns);
+    QFETCH(QString, category);
+    Counter c;
+    if (returns)
+        c.openReturns();
+    AddMember(c.fx, "8002", "李四", category, 4);
+    c.lookUp("8001");
+    c.addProduct("SP001");
+    QCOMPARE(c.window->pointsEdit()->text(), QString("1.06"));
+    c.lookUp("8002");
+    QCOMPARE(c.panel()->nameEdit()->text(), QString("李四"));
+    QCOMPARE(c.window->amountEdit()->text(), QString("11.11"));
+    QVERIFY(c.window->pointsEdit()->text().isEmpty());
+    c.window->confirmButton()->click();
+    QCOMPARE(c.dialogs.lastText(), c.successText());
+    QCOMPARE(c.fx.scalar("select 增减积分 from 流水记录").toDouble(), 0.0);
+    QCOMPARE(c.points("8002"), 4.0);
+    QCOMPARE(c.points("8001"), 10.0);
 }
 
 void TestPurchase::journalNumberFollowsOtherWindows()
