@@ -308,9 +308,23 @@ bool Tleibie::saveButtonClick()
         return true;
     const int row = currentRow();
     m_mapper->submit();
+    if (m_pending == Pending::New && isUntouched(row)) {
+        // "新增" twice, or "保存" on an entry nobody typed into: there is nothing to store,
+        // and a nameless category would stop every automatic category change.
+        m_categories->revertAll();
+        setPending(Pending::None);
+        showRow(row - 1);
+        return true;
+    }
     const QString name = m_categories->data(m_categories->index(row, m_categories->nameColumn()),
                                             Qt::EditRole)
                              .toString();
+    if (name.trimmed().isEmpty()) {
+        // The row stays pending: type a name, or cancel.
+        ShowStandardError(QStringLiteral("“卡类别”不能为空，不能保存！"), this);
+        m_nameEdit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (!m_categories->submitAll()) {
         // The refused row stays pending: correct it and save again, or cancel.
         ShowStandardError(m_categories->failureText(), this);
@@ -327,6 +341,16 @@ bool Tleibie::saveButtonClick()
         }
     }
     showRow(saved);
+    return true;
+}
+
+bool Tleibie::isUntouched(int row) const
+{
+    for (int column = 0; column < m_categories->columnCount(); ++column) {
+        const QVariant value = m_categories->data(m_categories->index(row, column), Qt::EditRole);
+        if (m_categories->isBooleanColumn(column) ? Sql::isTrue(value) : !Sql::text(value).isEmpty())
+            return false;
+    }
     return true;
 }
 

@@ -61,6 +61,8 @@ private:
     void setPending(Pending pending);
     void showRow(int row);
     int currentRow() const;
+    // A new row nobody typed into: no name, no number, no tick.
+    bool isUntouched(int row) const;
 
     CategoryModel *m_categories;
     QDataWidgetMapper *m_mapper;

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void cancelDiscardsAndDisablesSave();
     void refusedSaveStaysPending_data();
     void refusedSaveStaysPending();
+    void noNamelessCategory_data();
+    void noNamelessCategory();
     void deleteAskedAndDone();
     void deletePendingNewRowTouchesNoStoredRow();
     void deleteOnEmptyList();
@@ -339,6 +341,58 @@ void TestCategories::refusedSaveStaysPending()
     w.cancelButton()->click();
     QCOMPARE(w.ratioEdit()->text(), QString("8"));
     QCOMPARE(categoryRow("金卡"), QString("金卡|90|8|null|0|0"));
+}
+
+void TestCategories::noNamelessCategory_data()
+{
+    QTest::addColumn<QString>("steps"); // n: 新增, e: 修改, s: 保存, r: a ratio typed, b: name blanked
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("新增 twice") << "nn" << "" << true;
+    QTest::newRow("保存 with nothing typed") << "ns" << "" << false;
+    QTest::newRow("a ratio but no name") << "nrs" << "“卡类别”不能为空，不能保存！" << true;
+    QTest::newRow("a ratio but no name, then 新增") << "nrn" << "“卡类别”不能为空，不能保存！" << true;
+    QTest::newRow("name of blanks") << "nbrs" << "“卡类别”不能为空，不能保存！" << true;
+    QTest::newRow("name emptied by 修改") << "ebs" << "“卡类别”不能为空，不能保存！" << true;
+}
+
+void TestCategories::noNamelessCategory()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, refusal);
+    QFETCH(bool, pending);
+    Fixture fx;
+    fx.exec("update 自动变卡 set 自动变卡 = '是'");
+    addCategory(fx, "普通卡", 100, 10, 0);
+    Tleibie w;
+    ShowActive(w);
+    for (const QChar step : steps) {
+        if (step == 'n')
+            w.newButton()->click();
+        else if (step == 'e')
+            w.editButton()->click();
+        else if (step == 's')
+            w.saveButton()->click();
+        else if (step == 'r')
+            ReplaceText(w.ratioEdit(), "10");
+        else if (step == 'b')
+            ReplaceText(w.nameEdit(), steps.startsWith('e') ? QString() : QString("  "));
+    }
+    QCOMPARE(fx.dialogs.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    if (!refusal.isEmpty())
+        QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Error);
+    QCOMPARE(categoryNames(), QStringList({"普通卡"}));
+    QCOMPARE(w.isPending(), pending);
+    QCOMPARE(w.saveButton()->isEnabled(), pending);
+    QCOMPARE(w.ADOQuery4()->rowCount(), steps.startsWith('n') && pending ? 2 : 1);
+    // What is pending can still be completed, and is stored with its name.
+    if (pending) {
+        ReplaceText(w.nameEdit(), "金卡");
+        ReplaceText(w.thresholdEdit(), "500");
+        w.saveButton()->click();
+        QCOMPARE(fx.dialogs.messages.size(), refusal.isEmpty() ? 0 : 1);
+        QCOMPARE(categoryNames(), steps.startsWith('e') ? QStringList({"金卡"}) : QStringList({"普通卡", "金卡"}));
+    }
 }
 
 void TestCategories::deleteAskedAndDone()
