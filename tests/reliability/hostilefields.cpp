@@ -24,7 +24,8 @@ QList<TextField> TextFields()
                         "nameEdit",
                         {},
                         [](QWidget *w) { Click(w, "saveButton"); },
-                        [] { return StoredText("select 卡类别 from 卡类别 where 积分比例 = 7"); } };
+                        [] { return StoredText("select 卡类别 from 卡类别 where 积分比例 = 7"); },
+                        "“卡类别”不能为空，不能保存！" };
 
     // Registration: every text of the member row, the card number included.
     const auto registration = [](Fixture &fx) {
