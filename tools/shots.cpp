@@ -124,7 +124,10 @@ int main(int argc, char **argv)
     }
     const QString out = QDir(app.arguments().at(1)).absolutePath();
     QDir().mkpath(out);
-    const QString dist = QCoreApplication::applicationDirPath();
+    // The picture comes from the ready-to-run folder, or from an installed copy's data.
+    QString dist = QCoreApplication::applicationDirPath();
+    if (const QString installed = BaseFolder::installedData(dist); !installed.isEmpty())
+        dist = installed;
 
     QTemporaryDir base;
     QDir(base.path()).mkpath(QStringLiteral("database"));

@@ -5,6 +5,7 @@
 #include "mainfrm.h"
 
 #include "cards/windows.h"
+#include "common/basefolder.h"
 #include "common/singleinstance.h"
 #include "data/dm1frm.h"
 #include "maintenance/backup.h"
@@ -39,6 +40,11 @@ int RunProgram(int argc, char **argv)
     SingleInstance instance(MutexName);
     if (!instance.acquire())
         return 0;
+    // A folder that cannot be prepared ends in the connection message; the reason goes to the
+    // terminal for whoever looks.
+    QString why;
+    if (!BaseFolder::useForProgram(app.arguments(), &why))
+        qWarning("%s", qPrintable(why));
 
     RegisterAllWindows();
     TDM1 dm;
