@@ -12,9 +12,13 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder)
     QString dir = folder;
     if (dir.isEmpty())
         dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists())
+    QString file = name;
+    if (dir.isEmpty() || !QDir(dir).exists()) {
+        // The temporary folder is shared by every user; the lock stays one user's.
         dir = QDir::tempPath();
-    m_path = QDir(dir).filePath(name + QStringLiteral(".lock"));
+        file += QLatin1Char('-') + QString::number(::getuid());
+    }
+    m_path = QDir(dir).filePath(file + QStringLiteral(".lock"));
 }
 
 SingleInstance::~SingleInstance()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void iniUnwritableReportsFailure();
     void iniUtf8LineReadAndWrittenBackInGbk();
     void singleInstance();
+    void singleInstanceWithoutRuntimeFolder();
     void copyReplacing();
 };
 
@@ -248,6 +249,31 @@ void TestCommon::singleInstance()
     }
     SingleInstance other(QStringLiteral("another"), dir.path());
     QVERIFY(other.acquire());
+}
+
+// Without a runtime folder the lock goes to the temporary folder, which every user shares.
+// Another user's lock file there, which this user cannot open (a folder stands in for it
+// here, as the tests run as root), must not let two copies of this user's program run.
+void TestCommon::singleInstanceWithoutRuntimeFolder()
+{
+    QTemporaryDir tmp;
+    QVERIFY(QDir(tmp.path()).mkdir(MutexName + ".lock"));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    bool firstRuns = false, secondRuns = true;
+    {
+        SingleInstance first(MutexName);
+        SingleInstance second(MutexName);
+        firstRuns = first.acquire();
+        secondRuns = second.acquire();
+    }
+    if (!runtime.isNull())
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    previousTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previousTmp);
+    QVERIFY(firstRuns);
+    QVERIFY(!secondRuns);
 }
 
 void TestCommon::copyReplacing()
