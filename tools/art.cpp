@@ -1,4 +1,7 @@
 // huiyuanjifen-art PATH: draws the default background picture, a quiet coast at dusk.
+// huiyuanjifen-art --icon SIZE PATH: writes the program's icon as a PNG of SIZE pixels.
+#include "app/icons.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -11,7 +14,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (app.arguments().size() != 2)
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--icon")) {
+        const int size = args.at(2).toInt();
+        return size > 0 && ProgramIcon(size).save(args.at(3), "PNG") ? 0 : 1;
+    }
+    if (args.size() != 2)
         return 2;
     const int w = 1600, h = 1000;
     QImage img(w, h, QImage::Format_RGB32);

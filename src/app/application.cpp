@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "icons.h"
+
 #include "common/apptexts.h"
 #include "common/dialogs.h"
 #include "data/sql.h"
@@ -13,6 +15,9 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(AppTexts::ApplicationTitle);
+    // The desktop links the windows to the launcher by this name (the package's desktop entry).
+    setDesktopFileName(QStringLiteral(HYJF_APP_ID));
+    setWindowIcon(ProgramWindowIcon());
     ApplyAppStyle(*this);
 }
 

@@ -89,3 +89,66 @@ QPixmap AboutPicture()
     }
     return pm;
 }
+
+QImage ProgramIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0); // drawn on a 256 grid
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
+    p.setClipPath(tile);
+    QLinearGradient sky(0, 8, 0, 248);
+    sky.setColorAt(0, QColor(0x7e, 0xc8, 0xe3));
+    sky.setColorAt(1, QColor(0xe8, 0xf6, 0xd8));
+    p.fillRect(QRectF(8, 8, 240, 240), sky);
+    QPainterPath farHill;
+    farHill.moveTo(8, 200);
+    farHill.cubicTo(70, 150, 150, 190, 248, 140);
+    farHill.lineTo(248, 248);
+    farHill.lineTo(8, 248);
+    farHill.closeSubpath();
+    p.fillPath(farHill, QColor(0x6c, 0xb8, 0x5a));
+    QPainterPath hill;
+    hill.moveTo(8, 230);
+    hill.cubicTo(80, 170, 170, 240, 248, 196);
+    hill.lineTo(248, 248);
+    hill.lineTo(8, 248);
+    hill.closeSubpath();
+    p.fillPath(hill, QColor(0x3f, 0x9b, 0x4b));
+    // The stalk bends a little under its ear; grains are big enough to read at 48 pixels.
+    const QColor straw(0xb8, 0x86, 0x1c);
+    p.setPen(QPen(straw, 10, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath stalk;
+    stalk.moveTo(118, 236);
+    stalk.quadTo(124, 140, 150, 52);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(stalk);
+    p.setPen(QPen(straw.darker(125), 3));
+    p.setBrush(QColor(0xf0, 0xc2, 0x3c));
+    for (int i = 0; i < 5; ++i) {
+        const QPointF at(150 - i * 5.5, 60 + i * 26);
+        for (int side : {-1, 1}) {
+            p.save();
+            p.translate(at + QPointF(side * 17, 0));
+            p.rotate(side * -35);
+            p.drawEllipse(QPointF(0, 0), 19, 10);
+            p.restore();
+        }
+    }
+    p.setClipping(false);
+    p.setPen(QPen(QColor(0x2c, 0x6e, 0x35), 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tile);
+    return image;
+}
+
+QIcon ProgramWindowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(ProgramIcon(size)));
+    return icon;
+}
