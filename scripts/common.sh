@@ -3,12 +3,19 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${HYJF_BUILD:-$ROOT/build}
 
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libxlsxwriter-dev zlib1g-dev fonts-wqy-microhei libgl1-mesa-dev)
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
+          libxlsxwriter-dev zlib1g-dev libgl1-mesa-dev)
+
+# What the program needs at run time and does not link (drivers, fonts, translations) is
+# listed once, in packaging/runtime-packages, which the Debian package depends on; the
+# first choice of each line is installed here.
+runtime_packages() {
+  sed -e 's/#.*//' -e 's/|.*//' "$ROOT/packaging/runtime-packages"
+}
 
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}" "$@"; do
+  for p in "${PACKAGES[@]}" $(runtime_packages) "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

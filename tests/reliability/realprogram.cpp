@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 const QStringList OutsideNames { "home", "runtime", "config", "cache", "data", "state", "tmp" };
@@ -103,7 +106,34 @@ bool RealProgram::start(QString *why)
             return false;
         }
     }
+    return launch(folder() + "/huiyuanjifen", {}, why);
+}
 
+bool RealProgram::runAs(const QString &user, QString *why)
+{
+    const passwd *account = ::getpwnam(user.toLocal8Bit().constData());
+    if (!account) {
+        *why = "no user " + user;
+        return false;
+    }
+    QStringList folders = outsideFolders();
+    folders << m_root.path();
+    for (const QString &folder : folders) {
+        if (::chown(QFile::encodeName(folder).constData(), account->pw_uid, account->pw_gid) != 0) {
+            *why = "cannot give " + folder + " to " + user;
+            return false;
+        }
+    }
+    QFile::setPermissions(m_root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                             | QFile::ExeGroup | QFile::ExeOther);
+    m_wrapper = QStringList { "setpriv", "--reuid=" + QString::number(account->pw_uid),
+                              "--regid=" + QString::number(account->pw_gid), "--clear-groups",
+                              "--" };
+    return true;
+}
+
+bool RealProgram::launch(const QString &program, const QStringList &arguments, QString *why)
+{
     // The X server picks a free display itself and writes its number, once it accepts
     // connections, to the descriptor given (here its standard output).
     m_xserver.start("Xvfb",
@@ -136,7 +166,10 @@ bool RealProgram::start(QString *why)
     env.insert("TMPDIR", outside("tmp"));
     m_program.setProcessEnvironment(env);
     m_program.setWorkingDirectory(outside("home"));
-    m_program.start(folder() + "/huiyuanjifen", {});
+    if (m_wrapper.isEmpty())
+        m_program.start(program, arguments);
+    else
+        m_program.start(m_wrapper.first(), m_wrapper.mid(1) + QStringList { program } + arguments);
     if (!m_program.waitForStarted(5000)) {
         *why = m_program.errorString();
         return false;

@@ -24,6 +24,10 @@ public:
     // Copies the ready-to-run folder (a file the test put there first stays), starts the
     // X server and the program.
     bool start(QString *why);
+    // Runs the program as another user (only root can): the folders outside become his.
+    bool runAs(const QString &user, QString *why);
+    // Starts the X server and the given program, with arguments, as it is.
+    bool launch(const QString &program, const QStringList &arguments, QString *why);
     // The window of the program whose caption matches the pattern (an extended regular
     // expression); empty when none showed in time.
     QString waitForWindow(const QString &pattern, int timeoutMs = 30000);
@@ -42,4 +46,5 @@ private:
     QString m_display;
     QProcess m_xserver;
     QProcess m_program;
+    QStringList m_wrapper; // the command that changes the user
 };
