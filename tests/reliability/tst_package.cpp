@@ -165,7 +165,11 @@ void TestPackage::controlData()
                 needed << line.simplified().section(' ', 1);
     }
     QVERIFY(needed.contains("libQt6Widgets.so.6"));
-    const QString cache = run("ldconfig", { "-p" }).output;
+    // An ordinary user's PATH has no sbin.
+    QString ldconfig = QStandardPaths::findExecutable("ldconfig");
+    if (ldconfig.isEmpty())
+        ldconfig = QStandardPaths::findExecutable("ldconfig", { "/usr/sbin", "/sbin" });
+    const QString cache = run(ldconfig, { "-p" }).output;
     for (const QString &library : needed) {
         const QRegularExpression entry("^\\s*" + QRegularExpression::escape(library)
                                            + " \\(.*\\) => (\\S+)$",
@@ -272,6 +276,12 @@ void TestPackage::firstStartAsAnOrdinaryUser()
     QTemporaryDir system;
     const QString tree = system.filePath("root");
     QCOMPARE(run("dpkg-deb", { "--extract", m_deb, tree }).code, 0);
+    // Writable again at the end, so an ordinary user running the test can remove it.
+    struct ReadOnly
+    {
+        QString tree;
+        ~ReadOnly() { run("chmod", { "-R", "u+w", tree }); }
+    } readOnly { tree };
     QCOMPARE(run("chmod", { "-R", "a-w", tree }).code, 0);
     QFile::setPermissions(system.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup
