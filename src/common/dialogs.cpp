@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QDialog>
 #include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -14,32 +19,44 @@ public:
     MsgResult message(QWidget *parent, const QString &caption, const QString &text, MsgIcon icon,
                       MsgButtons buttons) override
     {
-        QMessageBox box(parent ? parent : QApplication::activeWindow());
-        box.setWindowTitle(caption);
-        box.setText(text);
+        // On the heap and watched: a box on the stack that is also a child of its window would
+        // be freed twice if the window went first.
+        QPointer<QMessageBox> box = new QMessageBox(parent ? parent : QApplication::activeWindow());
+        box->setWindowTitle(caption);
+        box->setText(text);
         switch (icon) {
-        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+        case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+        case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
         }
         switch (buttons) {
-        case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case MsgButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
         case MsgButtons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-            box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+            box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+            box->setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
             break;
         case MsgButtons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-            box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box->setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+            box->setButtonText(QMessageBox::No, QStringLiteral("否"));
             break;
         }
         if (buttons == MsgButtons::Ok)
-            box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-        switch (box.exec()) {
+            box->setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+        int answer = QMessageBox::Cancel;
+        bool dismissed = false;
+        {
+            const DialogCloseHold hold(parent, box);
+            answer = box->exec();
+            dismissed = hold.dismissed();
+        }
+        delete box;
+        if (dismissed)
+            return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+        switch (answer) {
         case QMessageBox::Ok: return MsgResult::Ok;
         case QMessageBox::Yes: return MsgResult::Yes;
         case QMessageBox::No: return MsgResult::No;
@@ -49,6 +66,7 @@ public:
 
     QString openFileName(QWidget *parent, const QString &filter, const QString &initial) override
     {
+        const DialogCloseHold hold(parent);
         return QFileDialog::getOpenFileName(parent, {}, initial,
                                             Dialogs::qtFilters(filter).join(QStringLiteral(";;")));
     }
@@ -58,6 +76,7 @@ public:
     {
         const QStringList filters = Dialogs::qtFilters(filter);
         QString chosen = selectedFilter ? filters.value(*selectedFilter - 1) : QString();
+        const DialogCloseHold hold(parent);
         // The extension rules belong to the caller, so the dialog must not add one itself.
         const QString name = QFileDialog::getSaveFileName(parent, {}, initial,
                                                           filters.join(QStringLiteral(";;")), &chosen,
@@ -82,6 +101,59 @@ WidgetDialogs &widgetDialogs()
 DialogProvider *installed = nullptr;
 
 } // namespace
+
+DialogCloseHold::DialogCloseHold(QWidget *owner, QDialog *dialog)
+    : m_dialog(dialog)
+    , m_dialogGiven(dialog != nullptr)
+{
+    // The window the dialog was opened for, and the one the operator was working in, which
+    // is not always the same: a box may belong to the main window of a document window.
+    QList<QWidget *> starts{owner, QApplication::focusWidget(), QApplication::activeWindow()};
+    if (QWidget *top = owner ? owner->window() : QApplication::activeWindow()) {
+        for (QMdiArea *area : top->findChildren<QMdiArea *>())
+            if (QMdiSubWindow *document = area->activeSubWindow())
+                starts << document->widget() << document;
+    }
+    for (QWidget *start : std::as_const(starts)) {
+        for (QWidget *w = start; w; w = w->parentWidget()) {
+            if (m_watched.contains(w))
+                break;
+            w->installEventFilter(this);
+            m_watched << w;
+        }
+    }
+}
+
+DialogCloseHold::~DialogCloseHold()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    // The held back closes run once the code that opened the dialog has returned.
+    for (const QPointer<QWidget> &w : std::as_const(m_closing))
+        if (w)
+            QTimer::singleShot(0, w, [w] {
+                if (w)
+                    w->close();
+            });
+}
+
+bool DialogCloseHold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Close)
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (!m_closing.contains(widget))
+        m_closing << widget;
+    event->ignore();
+    m_dismissed = true;
+    QDialog *dialog = m_dialog;
+    if (!dialog && !m_dialogGiven)
+        dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (dialog)
+        dialog->reject();
+    return true;
+}
 
 namespace Dialogs {
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // Every message box and file dialog of the program goes through here, so tests can
@@ -27,6 +31,30 @@ public:
         = 0;
     // The desktop's "open" of a document (the manual).
     virtual bool openDocument(const QString &path) = 0;
+};
+
+// While a modal dialog runs for a window, a request to close that window (or a window around
+// it) is held back: the dialog is dismissed at once, as if cancelled, and the window closes once
+// the code that opened the dialog has returned. Closing it at once would free the window, and
+// the dialog with it, under code that is still running for them. Without a dialog given, the
+// modal dialog showing at the time of the request is dismissed.
+class DialogCloseHold final : public QObject
+{
+public:
+    explicit DialogCloseHold(QWidget *owner, QDialog *dialog = nullptr);
+    ~DialogCloseHold() override;
+
+    bool dismissed() const { return m_dismissed; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QPointer<QWidget>> m_watched;
+    QList<QPointer<QWidget>> m_closing;
+    QPointer<QDialog> m_dialog;
+    bool m_dialogGiven = false;
+    bool m_dismissed = false;
 };
 
 namespace Dialogs {

@@ -1,5 +1,7 @@
 #include "reportpreview.h"
 
+#include "dialogs.h"
+
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -25,6 +27,7 @@ void show(QWidget *parent, const QString &title, const ReportPainter &paint)
     // Receipts are long narrow pages: fitting the whole page would make them unreadable.
     if (auto *view = dialog.findChild<QPrintPreviewWidget *>())
         view->fitToWidth();
+    const DialogCloseHold hold(parent, &dialog);
     dialog.exec();
 }
 
