@@ -57,5 +57,7 @@ void ApplyAppStyle(QApplication &app)
         "QStatusBar { background: #dfe9f2; }"
         "QStatusBar QLabel { border: 1px solid #9fb6c9; padding: 0 2px; }"
         "QPushButton { padding: 3px 12px; }"
-        "QGroupBox { font-weight: bold; }"));
+        "QGroupBox { font-weight: bold; }"
+        // A password shows one "*" for each character, not the style's dot.
+        "QLineEdit { lineedit-password-character: 42; }"));
 }

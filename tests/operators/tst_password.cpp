@@ -1,5 +1,8 @@
 #include "common/session.h"
 #include "operators/guaqifrm.h"
+#include "operators/login.h"
+#include "operators/xinzengcaozuorenyuanfrm.h"
+#include "operators/xiugaicaozuoyuanfrm.h"
 #include "operators/operatorstore.h"
 #include "operators/xiugaimimafrm.h"
 #include "support/fixture.h"
@@ -44,6 +47,8 @@ private Q_SLOTS:
     void lockCannotBeDismissed();
     void lockWantsLoginPasswordAfterChange();
     void toolbarLocksModally();
+    void passwordFieldsShowStars_data();
+    void passwordFieldsShowStars();
 };
 
 void TestPassword::changePassword_data()
@@ -242,4 +247,46 @@ void TestPassword::toolbarLocksModally()
 }
 
 HYJF_TEST_MAIN(TestPassword)
+void TestPassword::passwordFieldsShowStars_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("fields");
+    QTest::newRow("login") << "Tloginform" << 1;
+    QTest::newRow("new operator") << "Txinzengcaozuorenyuan" << 2;
+    QTest::newRow("modify operator") << "Txiugaicaozuoyuan" << 2;
+    QTest::newRow("password change") << "Txiugaimima" << 3;
+    QTest::newRow("screen lock") << "Tguaqi" << 1;
+}
+
+// Every password field shows a "*" for each character typed, whatever the style would draw.
+void TestPassword::passwordFieldsShowStars()
+{
+    QFETCH(QString, window);
+    QFETCH(int, fields);
+    Fixture fx;
+    std::unique_ptr<QWidget> w;
+    if (window == "Tloginform")
+        w = std::make_unique<Tloginform>(nullptr);
+    else if (window == "Txinzengcaozuorenyuan")
+        w = std::make_unique<Txinzengcaozuorenyuan>();
+    else if (window == "Txiugaicaozuoyuan")
+        w = std::make_unique<Txiugaicaozuoyuan>();
+    else if (window == "Txiugaimima")
+        w = std::make_unique<Txiugaimima>();
+    else
+        w = std::make_unique<Tguaqi>();
+    w->show();
+    int seen = 0;
+    for (QLineEdit *edit : w->findChildren<QLineEdit *>()) {
+        if (edit->echoMode() != QLineEdit::Password)
+            continue;
+        ++seen;
+        edit->clear();
+        QTest::keyClicks(edit, "pw'1Z");
+        QCOMPARE(edit->text(), QString("pw'1Z"));
+        QCOMPARE(edit->displayText(), QString("*****"));
+    }
+    QCOMPARE(seen, fields);
+}
+
 #include "tst_password.moc"
