@@ -1,6 +1,7 @@
 #include "caozuorenyuanfrm.h"
 
 #include "common/windowsupport.h"
+#include "operatoreditor.h"
 #include "operatorstore.h"
 #include "permissionboxes.h"
 #include "xiugaicaozuoyuanfrm.h"
@@ -139,6 +140,12 @@ void Tcaozuorenyuan::modifyButtonClick()
                          MsgIcon::Error, MsgButtons::Ok, window());
         return;
     }
+    // The list may be older than the table: an operator deleted since is not edited.
+    if (!OperatorStore::exists(code)) {
+        ShowMissingOperator(window());
+        LoadOperatorList();
+        return;
+    }
     Txiugaicaozuoyuan *dialog = Txiugaicaozuoyuan::instance();
     dialog->setOperatorCode(code);
     dialog->exec();
@@ -158,7 +165,11 @@ void Tcaozuorenyuan::DeleteOperator()
     if (!Dialogs::confirm(QStringLiteral("删除记录"), QStringLiteral("确实删除记录？该操作不可恢复！"),
                           MsgIcon::Question, window()))
         return;
-    OperatorStore::remove(code);
+    if (OperatorStore::remove(code) == 0) {
+        ShowMissingOperator(window());
+        LoadOperatorList();
+        return;
+    }
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("删除操作人员成功！"), MsgIcon::Information,
                      MsgButtons::Ok, window());
     LoadOperatorList();

@@ -92,3 +92,9 @@ void OperatorEditor::showSaveError(const QString &text)
 {
     Dialogs::message(AppTexts::ApplicationTitle, text, MsgIcon::None, MsgButtons::Ok, window());
 }
+
+void ShowMissingOperator(QWidget *parent)
+{
+    Dialogs::message(QStringLiteral("提示"), QStringLiteral("不存在的用户！"), MsgIcon::Error,
+                     MsgButtons::Ok, parent);
+}

@@ -43,3 +43,6 @@ private:
     QPushButton *m_saveButton;
     QPushButton *m_closeButton;
 };
+
+// "不存在的用户！": the operator a window shows is gone from the table.
+void ShowMissingOperator(QWidget *parent);

@@ -88,7 +88,7 @@ void add(const Operator &op)
     transaction.commit();
 }
 
-void modify(const QString &heldCode, const Operator &op)
+int modify(const QString &heldCode, const Operator &op)
 {
     QStringList sets{QStringLiteral("操作员 = ?"), QStringLiteral("姓名 = ?"), QStringLiteral("密码 = ?")};
     for (int flag = 1; flag <= 23; ++flag)
@@ -97,14 +97,16 @@ void modify(const QString &heldCode, const Operator &op)
     appendFlags(values, op.flags);
     values << heldCode;
     TransactionGuard transaction;
-    Sql::exec(QStringLiteral("update 操作员 set %1 where 操作员 = ?").arg(sets.join(QStringLiteral(", "))),
-              values);
+    const int changed = Sql::execute(
+        QStringLiteral("update 操作员 set %1 where 操作员 = ?").arg(sets.join(QStringLiteral(", "))),
+        values);
     transaction.commit();
+    return changed;
 }
 
-void remove(const QString &code)
+int remove(const QString &code)
 {
-    Sql::exec(QStringLiteral("delete from 操作员 where 操作员 = ?"), {code});
+    return Sql::execute(QStringLiteral("delete from 操作员 where 操作员 = ?"), {code});
 }
 
 std::optional<QString> storedPassword(const QString &code)

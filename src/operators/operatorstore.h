@@ -42,9 +42,11 @@ bool exists(const QString &code);
 
 // The saves of the operator windows, each in its own transaction. Throw DbError.
 void add(const Operator &op);
-// Rewrites the row of heldCode, its code included.
-void modify(const QString &heldCode, const Operator &op);
-void remove(const QString &code);
+// Rewrites the row of heldCode, its code included. Returns the number of rows changed: none
+// when the operator is gone meanwhile.
+int modify(const QString &heldCode, const Operator &op);
+// Returns the number of rows deleted.
+int remove(const QString &code);
 
 // The stored password exactly as it is (null reads as empty); nothing when there is no
 // such operator.

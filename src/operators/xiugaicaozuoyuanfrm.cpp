@@ -80,10 +80,17 @@ void Txiugaicaozuoyuan::ModifyOperator()
 {
     if (!m_editor->checkCodeGiven() || !m_editor->checkPasswordsMatch())
         return;
+    int changed = 0;
     try {
-        OperatorStore::modify(m_heldCode, m_editor->input());
+        changed = OperatorStore::modify(m_heldCode, m_editor->input());
     } catch (const DbError &e) {
         m_editor->showSaveError(e.text());
+        return;
+    }
+    // Deleted since the list was shown (by the data initialisation, say): nothing was saved.
+    if (changed == 0) {
+        ShowMissingOperator(this);
+        reject();
         return;
     }
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("修改操作人员成功！请牢记编号和密码！"),

@@ -1,5 +1,6 @@
 #include "common/session.h"
 #include "data/sql.h"
+#include "maintenance/maintenancestore.h"
 #include "operators/caozuorenyuanfrm.h"
 #include "operators/operatoreditor.h"
 #include "operators/operatorstore.h"
@@ -104,6 +105,9 @@ private Q_SLOTS:
     void deleteAdministrator();
     void deleteOwnRowAndCancel();
     void listPicksUpOperatorsAddedElsewhere();
+    void staleListReportsVanishedOperator_data();
+    void staleListReportsVanishedOperator();
+    void modifyOfOperatorGoneMeanwhile();
 };
 
 void TestOperators::listShowsOperatorsAndFlags()
@@ -437,6 +441,61 @@ void TestOperators::listPicksUpOperatorsAddedElsewhere()
     main.clientArea()->closeAllSubWindows();
     fx.dialogs.answers << MsgResult::Ok << MsgResult::Cancel;
     main.close();
+}
+
+void TestOperators::staleListReportsVanishedOperator_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("modify") << "modify" << QStringList({"不存在的用户！"});
+    QTest::newRow("delete") << "delete"
+                            << QStringList({"确实删除记录？该操作不可恢复！", "不存在的用户！"});
+}
+
+// The list still shows operators the data initialisation removed: changing one of them
+// changes nothing, says so instead of a success, and shows the table as it is now.
+void TestOperators::staleListReportsVanishedOperator()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, messages);
+    Fixture fx;
+    addTwoOperators(fx);
+    Tcaozuorenyuan w;
+    w.show();
+    w.operatorGrid()->setCurrentCell(1, 0);
+    MaintenanceStore::initialise();
+    fx.exec("insert into 操作员 (操作员, 姓名) values ('0009', '新人')");
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        Txiugaicaozuoyuan *d = Txiugaicaozuoyuan::instance();
+        dialogShown = d->isVisible();
+        d->reject();
+    });
+    (button == "modify" ? w.modifyButton() : w.deleteButton())->click();
+    QCOMPARE(fx.dialogs.texts(), messages);
+    QCOMPARE(fx.dialogs.messages.last().caption, QString("提示"));
+    QCOMPARE(fx.dialogs.messages.last().icon, MsgIcon::Error);
+    QVERIFY(!dialogShown);
+    QCOMPARE(gridRows(w), QStringList({"0001/系统管理员", "0009/新人"}));
+    QCOMPARE(fx.count("操作员"), 2);
+}
+
+void TestOperators::modifyOfOperatorGoneMeanwhile()
+{
+    Fixture fx;
+    addTwoOperators(fx);
+    Txiugaicaozuoyuan d;
+    d.setOperatorCode("0002");
+    d.show();
+    fx.exec("delete from 操作员 where 操作员 = '0002'");
+    d.editor()->nameEdit()->setText("李四四");
+    d.editor()->repeatEdit()->setText("pw2");
+    d.editor()->saveButton()->click();
+    QCOMPARE(fx.dialogs.texts(), QStringList({"不存在的用户！"}));
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(fx.count("操作员"), 2);
+    QVERIFY(!OperatorStore::exists("0002"));
 }
 
 HYJF_TEST_MAIN(TestOperators)
