@@ -94,8 +94,17 @@ std::optional<MemberRow> member(const QString &card)
     return row;
 }
 
+const QString SelfReferralText = QStringLiteral("引荐人卡号不能是本会员的卡号！");
+
+bool isSelfReferral(const MemberEntry &e)
+{
+    return !e.referrerCard.isEmpty() && e.referrerCard == e.card;
+}
+
 Registration registerMember(const MemberEntry &e)
 {
+    if (isSelfReferral(e))
+        throw DbError(SelfReferralText);
     Registration result;
     TransactionGuard transaction;
     Sql::execute(QStringLiteral(

@@ -70,9 +70,14 @@ struct Registration
     double bonus = 0;
 };
 
+// A member who names his own card as the referrer's would earn himself the bonus.
+bool isSelfReferral(const MemberEntry &entry);
+extern const QString SelfReferralText;
+
 // In one transaction: the member row, and with a referrer card the bonus on the referrer's
 // points plus its journal row. A referrer card that no member holds gets neither, since the
-// journal must not claim points that were never added.
+// journal must not claim points that were never added. A self-referral throws DbError with
+// SelfReferralText before anything is written.
 Registration registerMember(const MemberEntry &entry);
 
 // In one transaction: the member row (生日 recomputed from the birthday) and the 团队 rows

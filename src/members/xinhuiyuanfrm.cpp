@@ -133,8 +133,21 @@ void Txinhuiyuan::idEditExit()
         ShowStandardError(QStringLiteral("“%1”不是有效的日期").arg(found.dateText), this);
 }
 
+bool Txinhuiyuan::refuseSelfReferral()
+{
+    if (!MemberStore::isSelfReferral(m_form->entry()))
+        return false;
+    Dialogs::message(QStringLiteral("提示"), MemberStore::SelfReferralText, MsgIcon::Error,
+                     MsgButtons::Ok, this);
+    m_form->referrerCardEdit()->setFocus(Qt::OtherFocusReason);
+    m_form->referrerCardEdit()->selectAll();
+    return true;
+}
+
 void Txinhuiyuan::referrerCardEditEnter()
 {
+    if (refuseSelfReferral())
+        return;
     std::optional<MemberStore::MemberRow> referrer;
     try {
         referrer = MemberStore::member(m_form->referrerCardEdit()->text());
@@ -158,10 +171,12 @@ void Txinhuiyuan::saveButtonClick()
                          MsgIcon::Question, MsgButtons::Ok, this);
         return;
     }
-    if (!cardEditExit())
+    if (!cardEditExit() || refuseSelfReferral())
         return;
+    const MemberStore::MemberEntry entry = m_form->entry();
+    MemberStore::Registration registered;
     try {
-        MemberStore::registerMember(m_form->entry());
+        registered = MemberStore::registerMember(entry);
     } catch (const DbError &e) {
         // Nothing of the save remains and every field keeps what was typed.
         ShowSaveFailure(e.text(), this);
@@ -169,6 +184,10 @@ void Txinhuiyuan::saveButtonClick()
     }
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("新增会员成功！"),
                      MsgIcon::Information, MsgButtons::Ok, this);
+    // The member is saved; the operator must still learn that the referrer earned nothing.
+    if (!entry.referrerCard.isEmpty() && !registered.bonusCredited)
+        Dialogs::message(QStringLiteral("提示"), QStringLiteral("引荐人卡号不存在，未增加引荐积分！"),
+                         MsgIcon::Error, MsgButtons::Ok, this);
     reset();
 }
 

@@ -37,6 +37,8 @@ protected:
 
 private:
     void reset();
+    // The referrer card is the member's own: refused, with the focus on the referrer card.
+    bool refuseSelfReferral();
 
     MemberForm *m_form;
     QPushButton *m_saveButton;

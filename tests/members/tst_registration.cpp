@@ -4,6 +4,7 @@
 #include "data/sql.h"
 #include "members/birthday.h"
 #include "members/memberform.h"
+#include "members/memberstore.h"
 #include "members/xinhuiyuanfrm.h"
 #include "members/xiugaifrm.h"
 #include "support/fixture.h"
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void registerWithReferrer();
     void unknownReferrerOnEnter();
     void unheldReferrerCardCreditsNothing();
+    void selfReferralRefused_data();
+    void selfReferralRefused();
     void cardRefusals_data();
     void cardRefusals();
     void emptyCardRefusedAtSave();
@@ -242,11 +245,51 @@ void TestRegistration::unheldReferrerCardCreditsNothing()
     w.form()->referrerCardEdit()->setText("R9"); // typed, lookup never run
     w.form()->referrerNameEdit()->setText("某人");
     w.saveButton()->click();
-    QCOMPARE(fx.dialogs.texts(), QStringList({"新增会员成功！"}));
+    // Saved, and the operator learns that the referrer earned nothing.
+    QCOMPARE(fx.dialogs.texts(), QStringList({"新增会员成功！", "引荐人卡号不存在，未增加引荐积分！"}));
+    QCOMPARE(fx.dialogs.messages[1].caption, QString("提示"));
+    QCOMPARE(fx.dialogs.messages[1].icon, MsgIcon::Error);
     QCOMPARE(fx.count("会员卡信息", "会员卡号 = 'C003' and 引荐人卡号 = 'R9'"), 1);
     // No member holds R9: no points were added, so no journal row may claim any.
     QCOMPARE(fx.count("流水记录"), 0);
     QCOMPARE(fx.scalar("select sum(积分) from 会员卡信息").toDouble(), 5.0);
+}
+
+void TestRegistration::selfReferralRefused_data()
+{
+    QTest::addColumn<bool>("enterInReferrerCard");
+    QTest::newRow("typed, then saved") << false;
+    QTest::newRow("Enter in the referrer card") << true;
+}
+
+// A member cannot refer himself: refused with its reason, nothing written, the input kept.
+void TestRegistration::selfReferralRefused()
+{
+    QFETCH(bool, enterInReferrerCard);
+    Fixture fx;
+    fx.exec("update 引荐积分 set 引荐积分 = 10");
+    Txinhuiyuan w;
+    ShowActive(w);
+    fillAll(w.form(), "C005");
+    w.form()->referrerCardEdit()->setFocus();
+    TypeText(w.form()->referrerCardEdit(), "C005");
+    w.form()->referrerNameEdit()->setText("王芳");
+    if (enterInReferrerCard)
+        QTest::keyClick(w.form()->referrerCardEdit(), Qt::Key_Return);
+    else
+        w.saveButton()->click();
+    QCOMPARE(fx.dialogs.texts(), QStringList({"引荐人卡号不能是本会员的卡号！"}));
+    QCOMPARE(fx.dialogs.messages[0].caption, QString("提示"));
+    QCOMPARE(fx.dialogs.messages[0].icon, MsgIcon::Error);
+    QCOMPARE(fx.count("会员卡信息"), 0);
+    QCOMPARE(fx.count("流水记录"), 0);
+    QCOMPARE(w.form()->cardEdit()->text(), QString("C005"));
+    QCOMPARE(w.form()->referrerCardEdit()->text(), QString("C005"));
+    QCOMPARE(w.form()->referrerCardEdit()->selectedText(), QString("C005"));
+    QCOMPARE(QApplication::focusWidget(), w.form()->referrerCardEdit());
+    // The store refuses it as well, before writing anything.
+    QVERIFY_THROWS_EXCEPTION(DbError, MemberStore::registerMember(w.form()->entry()));
+    QCOMPARE(fx.count("会员卡信息"), 0);
 }
 
 void TestRegistration::cardRefusals_data()
