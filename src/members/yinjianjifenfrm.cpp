@@ -77,9 +77,11 @@ bool Tyinjianjifen::eventFilter(QObject *watched, QEvent *event)
         // Ctrl+letter is a control character (a shortcut such as paste), not typed text.
         if (key->modifiers() & Qt::ControlModifier)
             return ChildWindow::eventFilter(watched, event);
+        // Only characters that would be typed are sifted: editing keys carry control codes
+        // too (Delete carries 127) and must reach the field.
         const QString text = key->text();
         for (const QChar c : text)
-            if (!ReferralKeyAccepted(c))
+            if (c.isPrint() && !ReferralKeyAccepted(c))
                 return true;
     }
     return ChildWindow::eventFilter(watched, event);

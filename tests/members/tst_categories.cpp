@@ -83,6 +83,8 @@ private Q_SLOTS:
     void referralKeys_data();
     void referralKeys();
     void referralFieldFilter();
+    void referralEditingKeys_data();
+    void referralEditingKeys();
     void referralStored();
     void referralEmptyRefused();
 };
@@ -559,6 +561,40 @@ void TestCategories::referralFieldFilter()
     QApplication::clipboard()->setText("7e-5");
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), QString("12375"));
+}
+
+void TestCategories::referralEditingKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("keyText"); // what the X11 keyboard gives with the key
+    QTest::addColumn<int>("cursor"); // -1 selects the whole text
+    QTest::addColumn<QString>("after");
+    const QString del(QChar(0x7f)), backspace(QChar(8));
+    QTest::newRow("Delete at the start") << int(Qt::Key_Delete) << del << 0 << "23";
+    QTest::newRow("Delete in the middle") << int(Qt::Key_Delete) << del << 1 << "13";
+    QTest::newRow("Delete on a selection") << int(Qt::Key_Delete) << del << -1 << "";
+    QTest::newRow("Backspace at the end") << int(Qt::Key_Backspace) << backspace << 3 << "12";
+    QTest::newRow("a letter") << int(Qt::Key_A) << "a" << 1 << "123";
+}
+
+// Keys that edit, rather than type a character, all reach the field.
+void TestCategories::referralEditingKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, keyText);
+    QFETCH(int, cursor);
+    QFETCH(QString, after);
+    Fixture fx;
+    Tyinjianjifen w;
+    ShowActive(w);
+    QLineEdit *edit = w.bonusEdit();
+    edit->setText("123");
+    if (cursor < 0)
+        edit->selectAll();
+    else
+        edit->setCursorPosition(cursor);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), keyText, Qt::NoModifier);
+    QCOMPARE(edit->text(), after);
 }
 
 void TestCategories::referralStored()
