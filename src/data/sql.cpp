@@ -1,5 +1,7 @@
 #include "sql.h"
 
+#include "enginetext.h"
+
 #include "common/numtext.h"
 
 #include <QHash>
@@ -19,12 +21,7 @@ namespace {
 
 QString errorText(const QSqlError &error)
 {
-    QString t = error.databaseText();
-    if (t.isEmpty())
-        t = error.text();
-    if (t.trimmed().isEmpty())
-        t = QStringLiteral("数据库错误");
-    return t;
+    return EngineErrorText(error);
 }
 
 QSqlDatabase openConnection()

@@ -1,8 +1,7 @@
 #include "categorymodel.h"
 
-#include "memberstore.h"
-
 #include "common/numtext.h"
+#include "data/enginetext.h"
 #include "data/sql.h"
 
 #include <QCheckBox>
@@ -27,25 +26,9 @@ bool CategoryModel::isBooleanColumn(int column) const
     return column >= 0 && (column == giftColumn() || column == cashColumn());
 }
 
-const QList<QPair<QString, QString>> &CategoryModel::numberLabels()
-{
-    static const QList<QPair<QString, QString>> labels{
-        {QStringLiteral("积分比例"), QStringLiteral("积分比例")},
-        {QStringLiteral("折扣"), QStringLiteral("消费折扣率")},
-        {QStringLiteral("自动变卡下限"), QStringLiteral("卡类别自动改变积分底限")},
-        {QStringLiteral("卡类别"), QStringLiteral("卡类别")},
-    };
-    return labels;
-}
-
 QString CategoryModel::failureText() const
 {
-    QString text = lastError().databaseText();
-    if (text.trimmed().isEmpty())
-        text = lastError().text();
-    if (text.trimmed().isEmpty())
-        text = QStringLiteral("数据库错误");
-    return MemberStore::plainEngineText(text, numberLabels());
+    return EngineErrorText(lastError());
 }
 
 QVariant CategoryModel::data(const QModelIndex &index, int role) const

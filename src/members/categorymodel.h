@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QItemDelegate>
-#include <QList>
-#include <QPair>
 #include <QSqlTableModel>
 
 // The category table, edited in place: rows are held back until submitted, so a refused
@@ -24,8 +22,6 @@ public:
     bool isNumberColumn(int column) const;
     bool isBooleanColumn(int column) const;
 
-    // Number columns by the labels of the category window, for plain refusals.
-    static const QList<QPair<QString, QString>> &numberLabels();
     // The engine's text of the last failure, said plainly.
     QString failureText() const;
 

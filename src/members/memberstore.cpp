@@ -159,18 +159,4 @@ void deleteMember(const QString &card)
     Sql::execute(QStringLiteral("delete from 会员卡信息 where 会员卡号 = ?"), {card});
 }
 
-QString plainEngineText(const QString &engineText, const QList<QPair<QString, QString>> &labels)
-{
-    for (const auto &[column, label] : labels) {
-        const QString quoted = QLatin1Char('"') + column + QLatin1Char('"');
-        if (engineText.contains(QStringLiteral("CHECK constraint failed"))
-            && engineText.contains(quoted))
-            return QStringLiteral("“%1”只能填写数字，不能保存！\n%2").arg(label, engineText);
-        if (engineText.contains(QStringLiteral("UNIQUE constraint failed"))
-            && engineText.contains(QLatin1Char('.') + column))
-            return QStringLiteral("“%1”已经存在，不能重复！\n%2").arg(label, engineText);
-    }
-    return engineText;
-}
-
 } // namespace MemberStore

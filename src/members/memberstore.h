@@ -87,8 +87,4 @@ void updateMember(const MemberEntry &entry);
 // Only the member row goes; its journal, consumption and loss history stay.
 void deleteMember(const QString &card);
 
-// The engine's refusal of a value, said plainly: a type check failure names the field by
-// its label, a duplicate key says that the value exists. Other texts come back unchanged.
-QString plainEngineText(const QString &engineText, const QList<QPair<QString, QString>> &labels);
-
 } // namespace MemberStore

@@ -187,7 +187,7 @@ void Txinhuiyuan::saveButtonClick()
     // The member is saved; the operator must still learn that the referrer earned nothing.
     if (!entry.referrerCard.isEmpty() && !registered.bonusCredited)
         Dialogs::message(QStringLiteral("提示"), QStringLiteral("引荐人卡号不存在，未增加引荐积分！"),
-                         MsgIcon::Error, MsgButtons::Ok, this);
+                         MsgIcon::Warning, MsgButtons::Ok, this);
     reset();
 }
 

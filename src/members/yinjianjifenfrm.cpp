@@ -97,9 +97,7 @@ void Tyinjianjifen::confirmButtonClick()
     try {
         MemberStore::setReferralBonus(m_bonusEdit->text());
     } catch (const DbError &e) {
-        ShowStandardError(MemberStore::plainEngineText(
-                              e.text(), {{QStringLiteral("引荐积分"), QStringLiteral("引荐积分")}}),
-                          this);
+        ShowStandardError(e.text(), this);
         return;
     }
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("修改成功！"), MsgIcon::Information,

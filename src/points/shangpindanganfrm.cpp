@@ -255,13 +255,27 @@ bool Tshangpindangan::saveButtonClick()
 {
     if (m_state == State::Browse)
         return true;
+    // The basket takes a product only with its category and its code: without either it
+    // could never be sold.
+    const ProductStore::Product product = panelProduct();
+    if (product.category.isEmpty() || product.code.isEmpty()) {
+        const bool category = product.category.isEmpty();
+        Dialogs::message(QStringLiteral("提示"),
+                         category ? QStringLiteral("所属类别不能为空！") : QStringLiteral("商品编号不能为空！"),
+                         MsgIcon::Error, MsgButtons::Ok, this);
+        if (category)
+            m_categoryBox->setFocus();
+        else
+            m_codeEdit->setFocus();
+        return false;
+    }
     const int row = m_productGrid->currentRow();
     qint64 number = currentNumber();
     try {
         if (m_state == State::Insert)
-            number = ProductStore::insert(panelProduct());
+            number = ProductStore::insert(product);
         else
-            ProductStore::update(number, panelProduct());
+            ProductStore::update(number, product);
     } catch (const DbError &e) {
         ShowStandardError(e.text(), this);
         return false;

@@ -127,28 +127,57 @@ void TestData::memberDefaultsAndQuotedNumbers()
 void TestData::numberColumnsRefuseText_data()
 {
     QTest::addColumn<QString>("statement");
-    QTest::newRow("ratio") << "insert into 卡类别 (卡类别, 积分比例) values ('金卡', 'abc')";
-    QTest::newRow("empty discount") << "insert into 卡类别 (卡类别, 折扣) values ('金卡', '')";
-    QTest::newRow("price") << "insert into 商品档案 (商品名称, 预设单价) values ('x', '1.2.3')";
-    QTest::newRow("points") << "insert into 会员卡信息 (会员卡号, 积分) values ('B', 'x')";
-    QTest::newRow("flag") << "insert into 会员卡信息 (会员卡号, 口头挂失标志) values ('B', 5)";
-    QTest::newRow("duplicate card") << "insert into 会员卡信息 (会员卡号) values ('DUP')";
-    QTest::newRow("duplicate category") << "insert into 卡类别 (卡类别) values ('DUP')";
+    QTest::addColumn<QString>("explained"); // what the operator reads
+    QTest::addColumn<bool>("exact"); // or a part of the engine's own text
+    const QString number = "“%1”只能填写数字，不能保存！";
+    QTest::newRow("ratio") << "insert into 卡类别 (卡类别, 积分比例) values ('金卡', 'abc')"
+                           << number.arg("积分比例") << true;
+    QTest::newRow("empty discount") << "insert into 卡类别 (卡类别, 折扣) values ('金卡', '')"
+                                    << number.arg("消费折扣率") << true;
+    QTest::newRow("price") << "insert into 商品档案 (商品名称, 预设单价) values ('x', '1.2.3')"
+                           << number.arg("预设单价") << true;
+    QTest::newRow("points") << "insert into 会员卡信息 (会员卡号, 积分) values ('B', 'x')"
+                            << number.arg("积分") << true;
+    QTest::newRow("duplicate card") << "insert into 会员卡信息 (会员卡号) values ('DUP')"
+                                    << "“会员卡号”已经存在，不能重复！" << true;
+    QTest::newRow("duplicate category") << "insert into 卡类别 (卡类别) values ('DUP')"
+                                        << "“卡类别”已经存在，不能重复！" << true;
+    QTest::newRow("duplicate operator") << "insert into 操作员 (操作员) values ('0001')"
+                                        << "“操作员编号”已经存在，不能重复！" << true;
+    QTest::newRow("no card") << "insert into 会员卡信息 (会员姓名) values ('无卡')"
+                             << "“会员卡号”不能为空，不能保存！" << true;
+    // Refusals no operator can cause keep the engine's text.
+    QTest::newRow("flag") << "insert into 会员卡信息 (会员卡号, 口头挂失标志) values ('B', 5)"
+                          << "CHECK constraint failed" << false;
+    QTest::newRow("no table") << "insert into 没有的表 values (1)" << "没有的表" << false;
 }
 
+// The engine refuses what does not fit a column, and the operator reads why in Chinese.
 void TestData::numberColumnsRefuseText()
 {
     QFETCH(QString, statement);
+    QFETCH(QString, explained);
+    QFETCH(bool, exact);
     Fixture fx;
     fx.exec("insert into 会员卡信息 (会员卡号) values ('DUP')");
     fx.exec("insert into 卡类别 (卡类别, 折扣) values ('DUP', '95')");
     QCOMPARE(fx.scalar("select typeof(折扣) from 卡类别").toString(), QString("real"));
-    try {
-        Sql::exec(statement);
-        QFAIL("the engine accepted it");
-    } catch (const DbError &e) {
-        QVERIFY(!e.text().isEmpty());
+    const int members = fx.count("会员卡信息");
+    for (const bool prepared : {false, true}) {
+        try {
+            if (prepared)
+                Sql::execute(statement);
+            else
+                Sql::exec(statement);
+            QFAIL("the engine accepted it");
+        } catch (const DbError &e) {
+            if (exact)
+                QCOMPARE(e.text(), explained);
+            else
+                QVERIFY2(e.text().contains(explained), qPrintable(e.text()));
+        }
     }
+    QCOMPARE(fx.count("会员卡信息"), members);
 }
 
 void TestData::quotesAreValuesNotSql()

@@ -248,7 +248,7 @@ void TestRegistration::unheldReferrerCardCreditsNothing()
     // Saved, and the operator learns that the referrer earned nothing.
     QCOMPARE(fx.dialogs.texts(), QStringList({"新增会员成功！", "引荐人卡号不存在，未增加引荐积分！"}));
     QCOMPARE(fx.dialogs.messages[1].caption, QString("提示"));
-    QCOMPARE(fx.dialogs.messages[1].icon, MsgIcon::Error);
+    QCOMPARE(fx.dialogs.messages[1].icon, MsgIcon::Warning);
     QCOMPARE(fx.count("会员卡信息", "会员卡号 = 'C003' and 引荐人卡号 = 'R9'"), 1);
     // No member holds R9: no points were added, so no journal row may claim any.
     QCOMPARE(fx.count("流水记录"), 0);

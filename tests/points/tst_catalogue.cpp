@@ -57,6 +57,8 @@ private Q_SLOTS:
     void addEditAndCancel();
     void typingStartsEditing();
     void refusedSaveStaysInEditing();
+    void saveNeedsCategoryAndCode_data();
+    void saveNeedsCategoryAndCode();
     void deleteAsksFirst();
     void search_data();
     void search();
@@ -146,18 +148,71 @@ void TestCatalogue::refusedSaveStaysInEditing()
 {
     Catalogue c;
     c.window->newButton()->click();
+    c.window->categoryBox()->setEditText("文具");
     c.window->codeEdit()->setText("SP010");
     c.window->priceEdit()->setText("12a");
     QVERIFY(!c.window->saveButtonClick());
     QCOMPARE(c.fx.dialogs.messages.size(), 1);
     QCOMPARE(c.fx.dialogs.messages.last().icon, MsgIcon::Error);
-    QVERIFY(c.fx.dialogs.lastText().contains("CHECK", Qt::CaseInsensitive));
+    // Said in Chinese, as the category window says it.
+    QCOMPARE(c.fx.dialogs.lastText(), QString("“预设单价”只能填写数字，不能保存！"));
     QCOMPARE(c.window->state(), Tshangpindangan::State::Insert);
     QCOMPARE(c.window->codeEdit()->text(), QString("SP010"));
     QCOMPARE(c.fx.count("商品档案"), 4);
     c.window->priceEdit()->setText("12");
     QVERIFY(c.window->saveButtonClick());
     QCOMPARE(c.fx.scalar("select 预设单价 from 商品档案 where 商品编号 = 'SP010'").toDouble(), 12.0);
+}
+
+void TestCatalogue::saveNeedsCategoryAndCode_data()
+{
+    QTest::addColumn<bool>("newRecord");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new, no category") << true << "" << "SP010" << "所属类别不能为空！";
+    QTest::newRow("new, no code") << true << "文具" << "" << "商品编号不能为空！";
+    QTest::newRow("new, neither") << true << "" << "" << "所属类别不能为空！";
+    QTest::newRow("stored, category emptied") << false << "" << "SP001" << "所属类别不能为空！";
+    QTest::newRow("stored, code emptied") << false << "日用" << "" << "商品编号不能为空！";
+}
+
+// The basket sells a product only with its category and code: a product without either is
+// refused on saving and stays in editing to be completed.
+void TestCatalogue::saveNeedsCategoryAndCode()
+{
+    QFETCH(bool, newRecord);
+    QFETCH(QString, category);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    Catalogue c;
+    if (newRecord) {
+        c.window->newButton()->click();
+    } else {
+        c.grid()->setCurrentRow(0);
+        QCOMPARE(c.window->codeEdit()->text(), QString("SP001"));
+        c.window->editButton()->click();
+    }
+    c.window->categoryBox()->setEditText(category);
+    c.window->codeEdit()->setText(code);
+    c.window->nameEdit()->setText("铅笔");
+    QVERIFY(!c.window->saveButtonClick());
+    QCOMPARE(c.fx.dialogs.texts(), QStringList({message}));
+    QCOMPARE(c.fx.dialogs.messages[0].caption, QString("提示"));
+    QCOMPARE(c.fx.dialogs.messages[0].icon, MsgIcon::Error);
+    using State = Tshangpindangan::State;
+    QCOMPARE(c.window->state(), newRecord ? State::Insert : State::Edit);
+    QWidget *refused = c.window->codeEdit();
+    if (message.startsWith("所属类别"))
+        refused = c.window->categoryBox();
+    QCOMPARE(QApplication::focusWidget(), refused);
+    QCOMPARE(c.fx.count("商品档案"), 4);
+    QCOMPARE(c.fx.count("商品档案", "商品名称 = '铅笔'"), 0);
+    // Completed, it saves.
+    c.window->categoryBox()->setEditText("文具");
+    c.window->codeEdit()->setText("SP010");
+    QVERIFY(c.window->saveButtonClick());
+    QCOMPARE(c.fx.count("商品档案", "所属类别 = '文具' and 商品编号 = 'SP010' and 商品名称 = '铅笔'"), 1);
 }
 
 void TestCatalogue::deleteAsksFirst()

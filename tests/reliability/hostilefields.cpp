@@ -239,17 +239,25 @@ QList<TextField> TextFields()
     for (const auto &[field, column] : productColumns) {
         const QString statement
             = QString("select \"%1\" from 商品档案 where 预设单价 = 3").arg(column);
-        list << TextField { "catalogue " + field,
-                            [](Fixture &) {
-                                Widget w = Open("Tshangpindangan");
-                                Click(w.get(), "newButton");
-                                Enter(w.get(), "priceEdit", "3");
-                                return w;
-                            },
-                            field,
-                            {},
-                            [](QWidget *w) { Click(w, "saveButton"); },
-                            [statement] { return StoredText(statement); } };
+        TextField f { "catalogue " + field,
+                      [](Fixture &) {
+                          Widget w = Open("Tshangpindangan");
+                          Click(w.get(), "newButton");
+                          // A product is saved only with its category and code.
+                          Enter(w.get(), "categoryBox", "类");
+                          Enter(w.get(), "codeEdit", "P1");
+                          Enter(w.get(), "priceEdit", "3");
+                          return w;
+                      },
+                      field,
+                      {},
+                      [](QWidget *w) { Click(w, "saveButton"); },
+                      [statement] { return StoredText(statement); } };
+        if (field == "categoryBox")
+            f.emptyRefusal = "所属类别不能为空！";
+        else if (field == "codeEdit")
+            f.emptyRefusal = "商品编号不能为空！";
+        list << f;
     }
     return list;
 }
@@ -566,6 +574,8 @@ QList<NumberField> NumberFields()
         [](Fixture &) {
             Widget w = Open("Tshangpindangan");
             Click(w.get(), "newButton");
+            Enter(w.get(), "categoryBox", "类");
+            Enter(w.get(), "codeEdit", "P1");
             Enter(w.get(), "nameEdit", "新品");
             return w;
         },

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QSqlError;
+
+// What the operator reads when the engine refuses a statement. A value the table refuses is
+// said in Chinese and names the field by its label: a number column given something that is
+// no number, a value a unique index already holds, a required value left out. Any other
+// refusal keeps the engine's own text.
+QString EngineErrorText(const QSqlError &error);
