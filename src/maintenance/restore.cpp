@@ -10,19 +10,28 @@
 #include "data/dm1frm.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
-// Puts the chosen file in place with the connection closed; false when the database in use
-// is left as it was.
-bool replaceDatabase(const QString &chosen)
+// Puts the chosen file in place with the connection closed. Empty when done; otherwise why
+// not, and the database in use is as it was.
+QString replaceDatabase(const QString &chosen)
 {
+    // The data in use is kept in the backup folder first, which is made when it is missing.
+    const QString folder = BaseFolder::backupFolder();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("无法建立文件夹“%1”，恢复前的数据无法保存。")
+            .arg(QDir::toNativeSeparators(folder));
     const QString database = BaseFolder::databasePath();
     const QString keep = PreRestoreBackupPath();
-    if (!QFileInfo(BaseFolder::backupFolder()).isDir() || !CopyFileReplacing(database, keep))
-        return false;
-    return CopyFileReplacing(chosen, database);
+    QString error;
+    if (!CopyFileReplacing(database, keep, &error))
+        return QStringLiteral("恢复前的数据无法保存到“%1”：%2")
+            .arg(QDir::toNativeSeparators(keep), error);
+    if (!CopyFileReplacing(chosen, database, &error))
+        return QStringLiteral("数据库文件“%1”无法替换：%2")
+            .arg(QDir::toNativeSeparators(database), error);
+    return {};
 }
 
 } // namespace
@@ -52,10 +61,11 @@ void RestoreDatabase()
     TDM1 *dm = TDM1::instance();
     if (dm)
         dm->close();
-    if (!replaceDatabase(chosen)) {
+    if (const QString why = replaceDatabase(chosen); !why.isEmpty()) {
         if (dm)
             dm->open(BaseFolder::databasePath());
-        Dialogs::message(QStringLiteral("错误"), QStringLiteral("恢复数据失败，请重试！!"), MsgIcon::Error);
+        Dialogs::message(QStringLiteral("错误"), QStringLiteral("恢复数据失败，请重试！!\n") + why,
+                         MsgIcon::Error);
         return;
     }
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("恢复数据成功！请重新启动软件！"),

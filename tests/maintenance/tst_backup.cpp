@@ -74,6 +74,7 @@ private Q_SLOTS:
     void restoreRefusesOtherFiles();
     void restoreCancelled();
     void restoreRealBackup();
+    void restoreWithoutBackupFolder();
     void restoreFailureKeepsDatabase();
 };
 
@@ -310,6 +311,25 @@ void TestBackup::restoreRealBackup()
     QVERIFY(CheckDatabaseFile(BaseFolder::databasePath()).isEmpty());
 }
 
+void TestBackup::restoreWithoutBackupFolder()
+{
+    Fixture fx;
+    RecordingShell shell;
+    fx.exec("insert into 会员卡信息 (会员卡号) values ('A1')");
+    QVERIFY(CopyFileReplacing(BaseFolder::databasePath(), fx.file("good.bak")));
+    fx.exec("insert into 会员卡信息 (会员卡号) values ('B2')");
+    const QByteArray database = readAll(BaseFolder::databasePath());
+    // A folder nobody made (or somebody deleted) is made for the copy of the data in use.
+    QDir(fx.file("backup")).removeRecursively();
+    fx.dialogs.fileNames << fx.file("good.bak");
+    RestoreDatabase();
+    QCOMPARE(fx.dialogs.texts(), QStringList({restoreQuestion, "恢复数据成功！请重新启动软件！"}));
+    QCOMPARE(shell.terminated, 1);
+    QCOMPARE(folder(fx.file("backup")), QStringList({"恢复前备份_2026-03-14_103015.bak"}));
+    QCOMPARE(readAll(fx.file("backup/恢复前备份_2026-03-14_103015.bak")), database);
+    QCOMPARE(members(BaseFolder::databasePath()), QStringList({"A1"}));
+}
+
 void TestBackup::restoreFailureKeepsDatabase()
 {
     Fixture fx;
@@ -317,13 +337,19 @@ void TestBackup::restoreFailureKeepsDatabase()
     fx.exec("insert into 会员卡信息 (会员卡号) values ('A1')");
     QVERIFY(CopyFileReplacing(BaseFolder::databasePath(), fx.file("good.bak")));
     fx.exec("insert into 会员卡信息 (会员卡号) values ('B2')");
-    // Without the backup folder no copy of the data in use can be kept, so nothing is replaced.
+    // A file where the backup folder should be: no copy of the data in use can be kept, so
+    // nothing is replaced, and the operator reads why.
     QDir(fx.file("backup")).removeRecursively();
+    writeAll(fx.file("backup"), "not a folder");
     const QByteArray database = readAll(BaseFolder::databasePath());
     fx.dialogs.fileNames << fx.file("good.bak");
     RestoreDatabase();
-    QCOMPARE(fx.dialogs.texts(), QStringList({restoreQuestion, "恢复数据失败，请重试！!"}));
+    QCOMPARE(fx.dialogs.texts(),
+             QStringList({restoreQuestion,
+                          QString("恢复数据失败，请重试！!\n无法建立文件夹“%1”，恢复前的数据无法保存。")
+                              .arg(fx.file("backup"))}));
     QCOMPARE(fx.dialogs.messages[1].caption, QString("错误"));
+    QCOMPARE(fx.dialogs.messages[1].icon, MsgIcon::Error);
     QCOMPARE(shell.terminated, 0);
     QCOMPARE(readAll(BaseFolder::databasePath()), database);
     // The connection is back.
