@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/numtext.h"
 #include "common/session.h"
+#include "data/memberlookupstore.h"
 #include "data/sql.h"
 
 #include <QVariant>
@@ -79,7 +80,7 @@ Replacement ReplaceCard(const QString &oldCard, const QString &newCard, const QS
 
     TransactionGuard transaction;
     // Checked inside the transaction, so no other save can take the number in between.
-    if (exists(QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), newCard))
+    if (MemberLookupStore::wasReplacedAway(newCard))
         return Replacement::NewReplacedAway;
     if (exists(QStringLiteral("select 会员卡号 from 会员卡信息 where 会员卡号 = ?"), newCard))
         return Replacement::NewExists;

@@ -178,9 +178,17 @@ bool TDM1::open(const QString &path, QString *error)
                     break;
                 }
             }
-            q.finish();
             if (why.isEmpty())
                 why = missingTables(db);
+            // A file written before a table was added gets it now.
+            for (const QString &statement : Schema::upgradeStatements()) {
+                if (!why.isEmpty())
+                    break;
+                if (!q.exec(statement))
+                    why = q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                 : q.lastError().databaseText();
+            }
+            q.finish();
         }
         if (!why.isEmpty()) {
             db.close();

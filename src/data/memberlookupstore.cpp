@@ -26,6 +26,14 @@ bool isReplaced(const QString &card)
     return !Sql::text(old).isEmpty();
 }
 
+bool wasReplacedAway(const QString &card)
+{
+    if (isReplaced(card))
+        return true;
+    const QVariant kept = Sql::scalar(QStringLiteral("select 旧卡号 from 停用卡号 where 旧卡号 = ?"), {card});
+    return !Sql::text(kept).isEmpty();
+}
+
 std::optional<Member> member(const QString &card)
 {
     const std::optional<QSqlRecord> row = Sql::firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {card});

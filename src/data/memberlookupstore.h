@@ -32,6 +32,9 @@ QString columnName(SearchColumn column);
 
 // True when the card was replaced by another card (it stands in 挂失记录 as 旧卡号).
 bool isReplaced(const QString &card);
+// True when the number was ever replaced away: in 挂失记录, or in 停用卡号 once a history
+// cleanup has deleted its replacement record. Such a number can never be used again.
+bool wasReplacedAway(const QString &card);
 // Nothing when no member holds the card.
 std::optional<Member> member(const QString &card);
 // Journal rows of the card whose reason is 购物消费.

@@ -108,6 +108,14 @@ QStringList buildCreateStatements()
     return s;
 }
 
+QStringList buildUpgradeStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"停用卡号\" (\"旧卡号\" TEXT NOT NULL)"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"停用卡号_旧卡号\" ON \"停用卡号\" (\"旧卡号\")"),
+    };
+}
+
 QStringList buildInitialisation()
 {
     QStringList flags, trues;
@@ -117,6 +125,7 @@ QStringList buildInitialisation()
     }
     return {
         QStringLiteral("delete from 挂失记录"),
+        QStringLiteral("delete from 停用卡号"),
         QStringLiteral("delete from 口头挂失记录"),
         QStringLiteral("delete from 流水记录"),
         QStringLiteral("delete from 会员卡信息"),
@@ -147,9 +156,21 @@ const QStringList &tableNames()
     return names;
 }
 
+const QStringList &addedTableNames()
+{
+    static const QStringList names{QStringLiteral("停用卡号")};
+    return names;
+}
+
+const QStringList &upgradeStatements()
+{
+    static const QStringList statements = buildUpgradeStatements();
+    return statements;
+}
+
 const QStringList &createStatements()
 {
-    static const QStringList statements = buildCreateStatements();
+    static const QStringList statements = buildCreateStatements() + buildUpgradeStatements();
     return statements;
 }
 

@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/numtext.h"
 #include "common/session.h"
+#include "data/memberlookupstore.h"
 #include "data/sql.h"
 
 #include <QSqlQuery>
@@ -60,9 +61,7 @@ void setReferralBonus(const QString &text)
 
 bool isReplacedCard(const QString &card)
 {
-    const QVariant old = Sql::scalar(
-        QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {card});
-    return !Sql::text(old).isEmpty();
+    return MemberLookupStore::wasReplacedAway(card);
 }
 
 bool memberExists(const QString &card)

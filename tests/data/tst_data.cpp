@@ -42,8 +42,9 @@ void TestData::schemaHasTwelveTablesWithTheirColumns()
     const QSqlDatabase db = QSqlDatabase::database();
     QStringList tables = db.tables();
     tables.removeAll("sqlite_sequence");
-    QCOMPARE(tables.size(), 12);
-    for (const QString &t : Schema::tableNames())
+    QCOMPARE(Schema::tableNames().size(), 12);
+    QCOMPARE(tables.size(), 12 + Schema::addedTableNames().size());
+    for (const QString &t : Schema::tableNames() + Schema::addedTableNames())
         QVERIFY2(tables.contains(t), qPrintable(t));
     const auto columns = [&](const QString &table) {
         QStringList names;
@@ -60,6 +61,7 @@ void TestData::schemaHasTwelveTablesWithTheirColumns()
     QCOMPARE(columns("口头挂失记录"), QStringList({"会员卡号", "会员姓名", "口头挂失日期", "口头挂失时间", "挂失经手人", "取消挂失日期", "取消挂失时间", "取消挂失经手人"}));
     QCOMPARE(columns("商品档案"), QStringList({"编号", "所属类别", "商品编号", "商品名称", "单位", "预设单价"}));
     QCOMPARE(columns("团队"), QStringList({"团队成员卡号", "团队成员姓名", "卡号", "姓名"}));
+    QCOMPARE(columns("停用卡号"), QStringList({"旧卡号"}));
     QCOMPARE(columns("操作员").size(), 26);
     QCOMPARE(columns("操作员").last(), QString("23"));
 }

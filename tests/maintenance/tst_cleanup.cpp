@@ -1,9 +1,14 @@
 #include "app/menus.h"
+#include "cards/cardstore.h"
 #include "common/basefolder.h"
+#include "common/clock.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "maintenance/datacommands.h"
+#include "maintenance/maintenancestore.h"
 #include "maintenance/zhenglifrm.h"
+#include "members/memberform.h"
+#include "members/xinhuiyuanfrm.h"
 #include "operators/permissions.h"
 #include "support/fixture.h"
 #include "support/login.h"
@@ -11,6 +16,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -76,6 +82,8 @@ private Q_SLOTS:
     void cleanupBeforeDay_data();
     void cleanupBeforeDay();
     void cleanupCancelled();
+    void replacedNumbersStayRefused_data();
+    void replacedNumbersStayRefused();
     void initialiseGivesReferenceContent();
     void initialiseCancelledOrFailed();
     void zeroing_data();
@@ -127,6 +135,58 @@ void TestCleanup::cleanupCancelled()
     w.confirmButton()->click();
     QCOMPARE(fx.dialogs.messages.size(), 1);
     QCOMPARE(fx.count("流水记录") + fx.count("挂失记录") + fx.count("口头挂失记录"), 12);
+}
+
+void TestCleanup::replacedNumbersStayRefused_data()
+{
+    QTest::addColumn<bool>("writtenBefore"); // a database from before 停用卡号 was added
+    QTest::newRow("new database") << false;
+    QTest::newRow("database without 停用卡号") << true;
+}
+
+// A cleanup deletes old replacement records, but a number replaced away stays refused by
+// registration and by card replacement, or a found old card would open a new member's account.
+void TestCleanup::replacedNumbersStayRefused()
+{
+    QFETCH(bool, writtenBefore);
+    Fixture fx;
+    if (writtenBefore) {
+        fx.exec("drop table 停用卡号");
+        fx.dm.close();
+        QVERIFY(fx.dm.open(BaseFolder::databasePath()));
+        QCOMPARE(fx.count("停用卡号"), 0); // added on opening
+    }
+    fx.exec("insert into 会员卡信息 (会员卡号, 会员姓名) values ('OLD1', '张三'), ('OLD2', '李四')");
+    // OLD1 was replaced two days ago, OLD2 today.
+    Clock::setFixed(QDateTime(QDate(2026, 3, 12), QTime(9, 0)));
+    QCOMPARE(CardStore::ReplaceCard("OLD1", "NEW1", "张三", "0"), CardStore::Replacement::Done);
+    Clock::setFixed(Fixture::fixedNow());
+    QCOMPARE(CardStore::ReplaceCard("OLD2", "NEW2", "李四", "0"), CardStore::Replacement::Done);
+
+    Tzhengli cleanup;
+    cleanup.confirmButton()->click();
+    cleanup.confirmButton()->click(); // twice: each number is kept once
+    QCOMPARE(dates("挂失记录", "旧卡号"), QStringList({"OLD2"}));
+
+    for (const QString old : {"OLD1", "OLD2"}) {
+        fx.dialogs.clear();
+        Txinhuiyuan registration;
+        registration.form()->cardEdit()->setText(old);
+        registration.form()->nameEdit()->setText("新会员");
+        registration.saveButtonClick();
+        QCOMPARE(fx.dialogs.texts(), QStringList({"此卡已经挂失，不能使用!"}));
+        QCOMPARE(fx.count("会员卡信息", "会员卡号 = ?", {old}), 0);
+        // Nor can a member's card be replaced by it.
+        const QString other = old == "OLD1" ? "NEW2" : "NEW1";
+        QCOMPARE(CardStore::ReplaceCard(other, old, "", "0"),
+                 CardStore::Replacement::NewReplacedAway);
+    }
+    QCOMPARE(fx.count("会员卡信息"), 2);
+    QCOMPARE(dates("停用卡号", "旧卡号"), QStringList({"OLD1"}));
+
+    // The data initialisation starts the shop afresh, with the history.
+    MaintenanceStore::initialise();
+    QCOMPARE(fx.count("停用卡号"), 0);
 }
 
 void TestCleanup::initialiseGivesReferenceContent()

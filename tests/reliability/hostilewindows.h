@@ -5,6 +5,7 @@
 #include "common/gbk.h"
 #include "common/shell.h"
 #include "data/memberpanel.h"
+#include "data/schema.h"
 #include "data/sql.h"
 #include "points/productpicker.h"
 #include "support/fixture.h"
@@ -107,12 +108,13 @@ inline void AddProduct(QWidget *window, const QString &code)
     picker->pickGridDoubleClick();
 }
 
-// Twelve tables: no typed text ended a statement and began another.
+// The tables of a database of ours, no more and no fewer: no typed text ended a statement
+// and began another.
 inline bool TablesIntact()
 {
     const int tables
         = Sql::scalar(
               "select count(*) from sqlite_master where type = 'table' and name not like 'sqlite%'")
               .toInt();
-    return tables == 12;
+    return tables == Schema::tableNames().size() + Schema::addedTableNames().size();
 }
