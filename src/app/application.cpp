@@ -7,7 +7,10 @@
 #include "data/sql.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <exception>
 
@@ -19,6 +22,7 @@ Application::Application(int &argc, char **argv)
     setDesktopFileName(QStringLiteral(HYJF_APP_ID));
     setWindowIcon(ProgramWindowIcon());
     ApplyAppStyle(*this);
+    InstallQtTranslations(*this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -40,6 +44,19 @@ void Application::showError(const QString &text)
     Dialogs::message(AppTexts::ApplicationTitle, text, MsgIcon::Error);
 }
 
+bool InstallQtTranslations(QCoreApplication &app)
+{
+    // Qt's own dialogs (files, print, print preview) speak the program's language, whatever
+    // the system's locale says.
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 void ApplyAppStyle(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -51,8 +68,11 @@ void ApplyAppStyle(QApplication &app)
     app.setStyleSheet(QStringLiteral(
         "QMainWindow, QDialog { background: #eef3f7; }"
         "QToolBar { background: #dfe9f2; border-bottom: 1px solid #9fb6c9; spacing: 2px; }"
-        "QToolBar QToolButton { color: #1f3f9f; font-weight: bold; min-width: 60px; padding: 2px; }"
-        "QToolBar QToolButton:disabled { color: #8a94a6; }"
+        // The main window's captioned buttons only: Qt's own tool bars (the print preview's has
+        // twenty icons) must keep their natural width to fit a 1024-pixel screen.
+        "QToolBar#toolBar QToolButton { color: #1f3f9f; font-weight: bold; min-width: 60px; "
+        "padding: 2px; }"
+        "QToolBar#toolBar QToolButton:disabled { color: #8a94a6; }"
         "QMenuBar { background: #dfe9f2; }"
         "QStatusBar { background: #dfe9f2; }"
         "QStatusBar QLabel { border: 1px solid #9fb6c9; padding: 0 2px; }"

@@ -16,3 +16,7 @@ public:
 
 // Fusion style, the one style sheet and the CJK fonts.
 void ApplyAppStyle(QApplication &app);
+
+// Loads Qt's own Chinese texts (qtbase_zh_CN.qm of Debian's qt6-translations-l10n) for the
+// file, print and print preview dialogs. False when they are not installed.
+bool InstallQtTranslations(QCoreApplication &app);

@@ -111,7 +111,8 @@ void Tdayinshezhi::FormShow()
 
 void Tdayinshezhi::pictureButtonClick()
 {
-    const QString chosen = Dialogs::openFileName(QStringLiteral("所有文件|*.*"), m_pictureEdit->text(), this);
+    const QString chosen = Dialogs::openFileName(QStringLiteral("选择背景图片"),
+                                                 QStringLiteral("所有文件|*.*"), m_pictureEdit->text(), this);
     if (!chosen.isEmpty())
         m_pictureEdit->setText(chosen);
     // Also after a cancel: the field as it stands is what the main window shows.

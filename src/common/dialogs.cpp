@@ -64,21 +64,22 @@ public:
         }
     }
 
-    QString openFileName(QWidget *parent, const QString &filter, const QString &initial) override
+    QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &initial) override
     {
         const DialogCloseHold hold(parent);
-        return QFileDialog::getOpenFileName(parent, {}, initial,
+        return QFileDialog::getOpenFileName(parent, caption, initial,
                                             Dialogs::qtFilters(filter).join(QStringLiteral(";;")));
     }
 
-    QString saveFileName(QWidget *parent, const QString &filter, const QString &initial,
-                         int *selectedFilter) override
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &initial, int *selectedFilter) override
     {
         const QStringList filters = Dialogs::qtFilters(filter);
         QString chosen = selectedFilter ? filters.value(*selectedFilter - 1) : QString();
         const DialogCloseHold hold(parent);
         // The extension rules belong to the caller, so the dialog must not add one itself.
-        const QString name = QFileDialog::getSaveFileName(parent, {}, initial,
+        const QString name = QFileDialog::getSaveFileName(parent, caption, initial,
                                                           filters.join(QStringLiteral(";;")), &chosen,
                                                           QFileDialog::DontConfirmOverwrite);
         if (selectedFilter)
@@ -178,15 +179,16 @@ bool confirm(const QString &caption, const QString &text, MsgIcon icon, QWidget 
     return message(caption, text, icon, MsgButtons::OkCancel, parent) == MsgResult::Ok;
 }
 
-QString openFileName(const QString &filter, const QString &initial, QWidget *parent)
-{
-    return current().openFileName(parent, filter, initial);
-}
-
-QString saveFileName(const QString &filter, const QString &initial, int *selectedFilter,
+QString openFileName(const QString &caption, const QString &filter, const QString &initial,
                      QWidget *parent)
 {
-    return current().saveFileName(parent, filter, initial, selectedFilter);
+    return current().openFileName(parent, caption, filter, initial);
+}
+
+QString saveFileName(const QString &caption, const QString &filter, const QString &initial,
+                     int *selectedFilter, QWidget *parent)
+{
+    return current().saveFileName(parent, caption, filter, initial, selectedFilter);
 }
 
 bool openDocument(const QString &path)

@@ -22,12 +22,15 @@ public:
     virtual MsgResult message(QWidget *parent, const QString &caption, const QString &text,
                               MsgIcon icon, MsgButtons buttons)
         = 0;
-    // Filters are written "描述|*.ext|描述|*.*"; an empty result means cancelled.
-    virtual QString openFileName(QWidget *parent, const QString &filter, const QString &initial) = 0;
+    // Filters are written "描述|*.ext|描述|*.*"; an empty result means cancelled. The
+    // caption is the dialog's title.
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                 const QString &initial)
+        = 0;
     // selectedFilter (1-based) names the filter shown first, when it is one of the list,
     // and receives the filter chosen.
-    virtual QString saveFileName(QWidget *parent, const QString &filter, const QString &initial,
-                                 int *selectedFilter)
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                 const QString &initial, int *selectedFilter)
         = 0;
     // The desktop's "open" of a document (the manual).
     virtual bool openDocument(const QString &path) = 0;
@@ -67,9 +70,10 @@ MsgResult message(const QString &caption, const QString &text, MsgIcon icon,
 // OK/Cancel question; true when OK was chosen.
 bool confirm(const QString &caption, const QString &text, MsgIcon icon = MsgIcon::Question,
              QWidget *parent = nullptr);
-QString openFileName(const QString &filter, const QString &initial = {}, QWidget *parent = nullptr);
-QString saveFileName(const QString &filter, const QString &initial = {}, int *selectedFilter = nullptr,
+QString openFileName(const QString &caption, const QString &filter, const QString &initial = {},
                      QWidget *parent = nullptr);
+QString saveFileName(const QString &caption, const QString &filter, const QString &initial = {},
+                     int *selectedFilter = nullptr, QWidget *parent = nullptr);
 
 bool openDocument(const QString &path);
 

@@ -19,6 +19,9 @@ public:
 };
 
 namespace ReportPreview {
-void show(QWidget *parent, const QString &title, const ReportPainter &paint);
+// Shows the pages in Qt's print preview under the title; a print job is named jobName (the
+// title when empty) and prints on the page the preview showed.
+void show(QWidget *parent, const QString &title, const ReportPainter &paint,
+          const QString &jobName = {});
 void install(PreviewProvider *provider); // nullptr restores the real preview dialog
 } // namespace ReportPreview

@@ -20,16 +20,19 @@ MsgResult ScriptedDialogs::message(QWidget *, const QString &caption, const QStr
     return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
 }
 
-QString ScriptedDialogs::openFileName(QWidget *, const QString &filter, const QString &initial)
+QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &filter,
+                                      const QString &initial)
 {
+    fileCaptions << caption;
     fileFilters << filter;
     initialNames << initial;
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *, const QString &filter, const QString &initial,
-                                      int *selectedFilter)
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &filter,
+                                      const QString &initial, int *selectedFilter)
 {
+    fileCaptions << caption;
     fileFilters << filter;
     initialNames << initial;
     if (selectedFilter) {
@@ -63,6 +66,7 @@ void ScriptedDialogs::clear()
     fileNames.clear();
     filterChoices.clear();
     shownFilters.clear();
+    fileCaptions.clear();
     fileFilters.clear();
     initialNames.clear();
     openedDocuments.clear();

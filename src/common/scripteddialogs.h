@@ -24,9 +24,10 @@ public:
 
     MsgResult message(QWidget *parent, const QString &caption, const QString &text, MsgIcon icon,
                       MsgButtons buttons) override;
-    QString openFileName(QWidget *parent, const QString &filter, const QString &initial) override;
-    QString saveFileName(QWidget *parent, const QString &filter, const QString &initial,
-                         int *selectedFilter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &initial) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &initial, int *selectedFilter) override;
     bool openDocument(const QString &path) override;
 
     QList<Message> messages;
@@ -34,6 +35,7 @@ public:
     QQueue<QString> fileNames;    // answers of the open and save dialogs; empty = cancel
     QQueue<int> filterChoices;    // 1-based filter chosen in the save dialog
     QList<int> shownFilters;      // 1-based filter the save dialog showed first
+    QStringList fileCaptions;     // titles of the open and save dialogs
     QStringList fileFilters;      // filters the dialogs were shown with
     QStringList initialNames;     // initial names the dialogs were shown with
     QStringList openedDocuments;

@@ -71,7 +71,7 @@ void PresetManualBackupName()
 
 void ManualBackup()
 {
-    const QString chosen = Dialogs::saveFileName(BackupFilter, proposedName());
+    const QString chosen = Dialogs::saveFileName(QStringLiteral("数据备份"), BackupFilter, proposedName());
     if (chosen.isEmpty())
         return;
     proposedName() = chosen;

@@ -49,7 +49,7 @@ void RestoreDatabase()
     if (!Dialogs::confirm(QStringLiteral("数据恢复"),
                           QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？")))
         return;
-    const QString chosen = Dialogs::openFileName(BackupFilter);
+    const QString chosen = Dialogs::openFileName(QStringLiteral("数据恢复"), BackupFilter);
     if (chosen.isEmpty())
         return;
     if (!CheckDatabaseFile(chosen).isEmpty()) {

@@ -34,6 +34,11 @@ ReportData LoadReportData(const ReportLayout &layout, const QString &cardNumber,
     return data;
 }
 
+QString ReportJobName(const ReportLayout &layout, const QString &journalNumber)
+{
+    return layout.name + QLatin1Char(' ') + journalNumber;
+}
+
 PreparedReport PrepareReportReceipt(const ReportLayout &layout, const QString &cardNumber,
                                     const QString &journalNumber)
 {
@@ -46,11 +51,14 @@ void PrintReportReceipt(QWidget *parent, const ReportLayout &layout, const QStri
     const PreparedReport report = PrepareReportReceipt(layout, cardNumber, journalNumber);
     // The paper is set once; after that the preview's page setup has the last word.
     auto pageSet = std::make_shared<bool>(false);
-    ReportPreview::show(parent, ReportPreviewTitle, [report, pageSet](QPrinter *printer) {
-        if (!*pageSet) {
-            SetReportPage(report, printer);
-            *pageSet = true;
-        }
-        PaintReport(report, printer);
-    });
+    ReportPreview::show(
+        parent, ReportPreviewTitle,
+        [report, pageSet](QPrinter *printer) {
+            if (!*pageSet) {
+                SetReportPage(report, printer);
+                *pageSet = true;
+            }
+            PaintReport(report, printer);
+        },
+        ReportJobName(layout, journalNumber));
 }

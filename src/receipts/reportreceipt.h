@@ -12,6 +12,8 @@ inline const QString ReportPreviewTitle = QStringLiteral("小票打印预览");
 // Opens the data sets the layout names for the card and journal number. Throws DbError.
 ReportData LoadReportData(const ReportLayout &layout, const QString &cardNumber,
                           const QString &journalNumber);
+// The print job's name: the receipt's name and the journal number ("增加积分小票 0000000007").
+QString ReportJobName(const ReportLayout &layout, const QString &journalNumber);
 PreparedReport PrepareReportReceipt(const ReportLayout &layout, const QString &cardNumber,
                                     const QString &journalNumber);
 

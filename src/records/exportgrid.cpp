@@ -59,7 +59,8 @@ bool ExportGrid(RecordGrid *grid)
     QWidget *window = grid->window();
     int filter = grid->exportFilter();
     const QString chosen
-        = Dialogs::saveFileName(GridExport::filter(), QStringLiteral("file1"), &filter, window);
+        = Dialogs::saveFileName(QStringLiteral("导出数据"), GridExport::filter(),
+                                QStringLiteral("file1"), &filter, window);
     if (chosen.isEmpty())
         return false;
     filter = qBound(1, filter, 5);

@@ -287,6 +287,7 @@ void TestDayinshezhi::chooseBackgroundPicture()
     fx.dialogs.fileNames.enqueue(picture);
     w->pictureButton()->click();
     QCOMPARE(fx.dialogs.fileFilters, QStringList{QStringLiteral("所有文件|*.*")});
+    QCOMPARE(fx.dialogs.fileCaptions, QStringList{QStringLiteral("选择背景图片")});
     QCOMPARE(w->pictureEdit()->text(), picture);
     QVERIFY(iniText().contains(QStringLiteral("背景图片=") + picture + QStringLiteral("\r\n")));
     QVERIFY(main.clientArea()->hasPicture());

@@ -6,8 +6,14 @@
 #include "support/fixture.h"
 #include "support/testmain.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -32,6 +38,8 @@ private Q_SLOTS:
     void iniUtf8LineReadAndWrittenBackInGbk();
     void singleInstance();
     void singleInstanceWithoutRuntimeFolder();
+    void fileDialogsSpeakChinese_data();
+    void fileDialogsSpeakChinese();
     void copyReplacing();
 };
 
@@ -236,6 +244,41 @@ void TestCommon::iniUtf8LineReadAndWrittenBackInGbk()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), Gbk::encode("[程序参数]\r\n店铺名称=青禾岭便利店\r\n广告语=会员日九五折\r\n小票尾=欢迎?再来\r\n"));
     QCOMPARE(AppSettings::readString("广告语", {}), QString("会员日九五折"));
+}
+
+void TestCommon::fileDialogsSpeakChinese_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// The real dialogs: the caller's title, and Qt's own texts in Chinese.
+void TestCommon::fileDialogsSpeakChinese()
+{
+    QFETCH(bool, save);
+    QTemporaryDir dir;
+    QString title, lookIn;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        if (auto *label = dialog->findChild<QLabel *>("lookInLabel"))
+            lookIn = label->text();
+        for (QAbstractButton *b : dialog->findChild<QDialogButtonBox *>()->buttons())
+            buttons << b->text();
+        dialog->reject();
+    });
+    const QString chosen = save ? Dialogs::saveFileName("数据备份", "BAK文件|*.BAK|所有文件|*.*", dir.filePath("x"))
+                                : Dialogs::openFileName("数据恢复", "BAK文件|*.BAK|所有文件|*.*", dir.path());
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(title, QString(save ? "数据备份" : "数据恢复"));
+    QCOMPARE(lookIn, QString("查找范围："));
+    QVERIFY2(buttons.contains("取消"), qPrintable(buttons.join('|')));
+    QVERIFY2(buttons.contains(save ? "保存(&S)" : "打开(&O)") || buttons.contains(save ? "保存" : "打开"),
+             qPrintable(buttons.join('|')));
 }
 
 void TestCommon::singleInstance()

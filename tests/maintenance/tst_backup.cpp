@@ -137,6 +137,7 @@ void TestBackup::manualBackupProposals()
     ManualBackup();
     QCOMPARE(fx.dialogs.initialNames,
              QStringList({"2026-03-14", fx.file("first"), fx.file("no/such/folder/second")}));
+    QCOMPARE(fx.dialogs.fileCaptions, QStringList({"数据备份", "数据备份", "数据备份"}));
     QCOMPARE(fx.dialogs.texts(), QStringList({"备份数据成功！", "备份数据失败，请重试！!"}));
 }
 
@@ -278,6 +279,7 @@ void TestBackup::restoreCancelled()
     RestoreDatabase(); // the open dialog cancelled
     QCOMPARE(fx.dialogs.texts(), QStringList({restoreQuestion}));
     QCOMPARE(fx.dialogs.fileFilters.size(), 1);
+    QCOMPARE(fx.dialogs.fileCaptions, QStringList({"数据恢复"}));
     QCOMPARE(shell.terminated, 0);
     QVERIFY(TDM1::instance()->isOpen());
 }

@@ -12,7 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -117,6 +124,7 @@ private Q_SLOTS:
     void reportBandsGrowAndBreakPages();
     void reportRendersToPdf();
     void reportFailureShowsErrorAndReturns();
+    void previewShowsEveryActionAndPrintsOnTheReceiptsPage();
 };
 
 void TestReceipts::portReceiptMatchesFixture_data()
@@ -709,6 +717,58 @@ void TestReceipts::reportFailureShowsErrorAndReturns()
     QCOMPARE(fx.dialogs.messages.first().caption, AppTexts::ApplicationTitle);
     QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Error);
     QVERIFY(previews.titles.isEmpty());
+}
+
+// The real preview, as the operator gets it after a purchase: every tool of its tool bar in
+// sight on a 1024 by 768 screen, the job named after the receipt, and the print dialog (which
+// proposes the printer's own paper when accepted) leaving the 120 mm page in place.
+void TestReceipts::previewShowsEveryActionAndPrintsOnTheReceiptsPage()
+{
+    Fixture fx;
+    addMember(fx);
+    addTransaction(fx, QStringLiteral("0000000007"), 3.17, QStringLiteral("购物消费"),
+                   {{QStringLiteral("洗发水"), 1.0, 18.9}});
+    QSize dialogSize;
+    QStringList hiddenActions;
+    bool extensionShown = true;
+    QString jobName, printTitle;
+    QSizeF previewPage, printedPage;
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        dialogSize = preview->size();
+        auto *bar = preview->findChild<QToolBar *>();
+        for (QAction *action : bar->actions()) {
+            QWidget *tool = bar->widgetForAction(action);
+            if (!action->isSeparator()
+                && (!tool || !tool->isVisible() || !bar->rect().contains(tool->geometry())))
+                hiddenActions << action->text();
+        }
+        if (auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            extensionShown = extension->isVisible();
+        QPrinter *printer = preview->printer();
+        jobName = printer->docName();
+        previewPage = printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
+        // What the preview's print button opens on a printer of the system.
+        auto *printDialog = new QPrintDialog(printer, preview);
+        QTimer::singleShot(0, printDialog, &QDialog::accept);
+        printDialog->exec();
+        printTitle = printDialog->windowTitle();
+        printedPage = printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
+        preview->reject();
+    });
+    PrintReportReceipt(nullptr, PurchaseReportLayout(), QStringLiteral("8001"), QStringLiteral("0000000007"));
+
+    QVERIFY(dialogSize.isValid());
+    QVERIFY(dialogSize.width() <= 1024 && dialogSize.height() <= 768);
+    QCOMPARE(hiddenActions, QStringList());
+    QVERIFY(!extensionShown);
+    QCOMPARE(jobName, QStringLiteral("增加积分小票 0000000007"));
+    QCOMPARE(printTitle, QStringLiteral("打印"));
+    QVERIFY(near(previewPage.width(), 120) && near(previewPage.height(), 1000));
+    QVERIFY2(near(printedPage.width(), 120) && near(printedPage.height(), 1000),
+             qPrintable(QStringLiteral("%1 x %2 mm").arg(printedPage.width()).arg(printedPage.height())));
 }
 
 HYJF_TEST_MAIN(TestReceipts)

@@ -138,6 +138,7 @@ void TestExport::dialogProposesFile1AndKeepsTheType()
     QVERIFY(ExportGrid(&g.grid));
     QVERIFY(QFile::exists(dir.filePath("file1.xlsx")));
     QCOMPARE(fx.dialogs.initialNames, QStringList({ "file1" }));
+    QCOMPARE(fx.dialogs.fileCaptions, QStringList({ "导出数据" }));
     QCOMPARE(fx.dialogs.fileFilters,
              QStringList({ "文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLSX" }));
     QCOMPARE(fx.dialogs.shownFilters, QList<int>({ 5 }));
