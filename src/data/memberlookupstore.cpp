@@ -68,8 +68,9 @@ qint64 purchaseCount(const QString &card)
 
 QString totalAmount(const QString &card)
 {
-    const QString total = Sql::text(
-        Sql::scalar(QStringLiteral("select sum(消费金额) as zongjine from 消费记录 where 会员卡号 = ?"), {card}));
+    const QString total = Sql::decimalSumText(Sql::scalar(
+        QStringLiteral("select %1 as zongjine from 消费记录 where 会员卡号 = ?").arg(Sql::decimalSum(QStringLiteral("消费金额"))),
+        {card}));
     return total.isEmpty() ? QStringLiteral("0") : total;
 }
 

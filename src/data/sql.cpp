@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <cmath>
+
 DbError::DbError(const QString &text)
     : std::runtime_error(text.toStdString())
     , m_text(text)
@@ -159,6 +161,40 @@ QString text(const QVariant &value)
     default:
         return value.toString();
     }
+}
+
+QString decimalSum(const QString &expression)
+{
+    return QStringLiteral("sum(round((%1) * 1000000))").arg(expression);
+}
+
+QString decimalSumText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    DecimalSum sum;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        sum.addScaled(value.toLongLong(), 6);
+        break;
+    case QMetaType::QString:
+        // A numeric the driver hands over as text, exactly.
+        if (!sum.add(value.toString().trimmed() + QStringLiteral("E-6")))
+            return {};
+        break;
+    default: {
+        // Whole numbers as a double, exactly so up to 2^53 millionths (about 9e9).
+        const double units = value.toDouble();
+        if (std::fabs(units) < 9.2e18)
+            sum.addScaled(qint64(std::llround(units)), 6);
+        else
+            sum.add(units / 1e6);
+    }
+    }
+    return sum.text();
 }
 
 bool isTrue(const QVariant &value)

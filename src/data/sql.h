@@ -37,6 +37,15 @@ void forgetPreparedStatements();
 // Text of a value as the windows show it: null reads as empty, numbers by NumberText.
 QString text(const QVariant &value);
 bool isTrue(const QVariant &value); // null reads as no
+
+// A sum of a number column as the windows show totals. A sum of doubles carries noise into
+// its last digits ("126800.299999999" for 126800.3): instead every value is rounded to whole
+// millionths and the whole numbers are added, which both engines do exactly, and
+// decimalSumText() writes the result back as the decimal a person adding the shown values
+// gets. Exact for values of up to six decimals, as every amount, price and point here has.
+QString decimalSum(const QString &expression);
+// The text of a decimalSum() result; empty when there were no rows to add.
+QString decimalSumText(const QVariant &value);
 } // namespace Sql
 
 // BEGIN IMMEDIATE on construction; rolls back when destroyed uncommitted, so an exception

@@ -187,24 +187,27 @@ void BasketGrid::recalculateLine(int row, bool report)
     }
 }
 
-std::optional<double> BasketGrid::total() const
+std::optional<QString> BasketGrid::total() const
 {
-    std::optional<double> sum;
+    DecimalSum sum;
+    bool any = false;
     for (int row = 0; row < rowCount(); ++row) {
         const QString amount = cellText(row, Amount);
         if (amount.isEmpty())
             continue;
-        const std::optional<long double> value = ReadExtended(amount);
-        sum = double(sum.value_or(0.0) + value.value_or(0.0L));
+        any = true;
+        sum.add(amount);
     }
-    return sum;
+    if (!any)
+        return std::nullopt;
+    return sum.text();
 }
 
 void BasketGrid::publishTotal()
 {
-    if (const std::optional<double> sum = total()) {
+    if (const std::optional<QString> sum = total()) {
         m_totalShown = true;
-        Q_EMIT totalChanged(NumberText(*sum));
+        Q_EMIT totalChanged(*sum);
     } else if (m_totalShown) {
         m_totalShown = false;
         Q_EMIT totalChanged(QStringLiteral("0"));

@@ -39,8 +39,9 @@ public:
     // Empties every line; the number of lines stays.
     void clearLines();
 
-    // Sum of the lines' amounts, nothing when no line has an amount.
-    std::optional<double> total() const;
+    // Sum of the lines' amounts as they show, added in decimal; nothing when no line has an
+    // amount.
+    std::optional<QString> total() const;
     // First line with only one of category and product code (save check), or -1.
     int halfFilledLine() const;
     // First line with some but not all of code, price, quantity and amount, or -1.

@@ -302,8 +302,8 @@ void Tzengjiajifen::recalculateForMember()
     // emptied the amount since: the basket's total, the member's discount and points ratio
     // apply now. Without a member the amount field was closed to typing, so the basket is
     // all there is. An empty discount counts as 100 and stays empty.
-    if (const std::optional<double> total = m_basketGrid->total())
-        m_amountEdit->setText(NumberText(*total));
+    if (const std::optional<QString> total = m_basketGrid->total())
+        m_amountEdit->setText(*total);
     const std::optional<long double> amount = ReadExtended(m_amountEdit->text());
     const QString discountText = m_discountEdit->text().isEmpty() ? QStringLiteral("100") : m_discountEdit->text();
     const std::optional<long double> discount = ReadExtended(discountText);

@@ -54,8 +54,9 @@ QList<Row> consumptionRows(const QString &journalNumber)
 
 QString consumptionTotal(const QString &journalNumber)
 {
-    return Sql::text(
-        Sql::scalar(QStringLiteral("select sum(消费金额) from 消费记录 where 编号 = ?"), {journalNumber}));
+    return Sql::decimalSumText(Sql::scalar(
+        QStringLiteral("select %1 from 消费记录 where 编号 = ?").arg(Sql::decimalSum(QStringLiteral("消费金额"))),
+        {journalNumber}));
 }
 
 } // namespace ReceiptStore

@@ -1,5 +1,7 @@
 #include "gridsql.h"
 
+#include "data/sql.h"
+
 #include <QSqlDatabase>
 #include <QSqlRecord>
 
@@ -30,7 +32,7 @@ QString footer(const QString &statement, const QStringList &sumFields)
 {
     QStringList terms { QStringLiteral("count(*)") };
     for (const QString &f : sumFields)
-        terms << QStringLiteral("sum(%1)").arg(quoteName(f));
+        terms << Sql::decimalSum(quoteName(f));
     return QStringLiteral("select ") + terms.join(QStringLiteral(", "))
         + QStringLiteral(" from (\n") + statement + QStringLiteral("\n)");
 }

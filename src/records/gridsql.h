@@ -14,7 +14,7 @@ QString quoteName(const QString &name);
 // The statement with the sort keys wrapped around it; the statement itself unchanged
 // when there are none.
 QString sorted(const QString &statement, const QList<SortKey> &keys);
-// select count(*), sum(...) ... over the statement's rows.
+// select count(*), sum(...) ... over the statement's rows; the sums are Sql::decimalSum().
 QString footer(const QString &statement, const QStringList &sumFields);
 QString count(const QString &statement);
 // The columns of a table of the database, in their order; empty for no such table.

@@ -1,6 +1,5 @@
 #include "recordgrid.h"
 
-#include "common/numtext.h"
 #include "common/reportpreview.h"
 #include "common/windowsupport.h"
 #include "data/dm1frm.h"
@@ -317,8 +316,11 @@ void RecordGrid::updateFooter()
             break;
         case GridFooter::Sum: {
             const qsizetype at = sumFields.indexOf(c.field);
-            if (at >= 0 && at + 1 < results.size())
-                text = NumberText(results.at(at + 1).toDouble());
+            if (at >= 0 && at + 1 < results.size()) {
+                text = Sql::decimalSumText(results.at(at + 1));
+                if (text.isEmpty())
+                    text = QStringLiteral("0");
+            }
             break;
         }
         }

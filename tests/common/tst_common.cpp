@@ -25,6 +25,8 @@ private Q_SLOTS:
     void numberText();
     void textNumber_data();
     void textNumber();
+    void decimalSum_data();
+    void decimalSum();
     void gbkEncoding_data();
     void gbkEncoding();
     void gbkDecodesLineByLine_data();
@@ -95,6 +97,35 @@ void TestCommon::textNumber()
     bool good = !ok;
     QCOMPARE(TextNumber(text, &good), value);
     QCOMPARE(good, ok);
+}
+
+void TestCommon::decimalSum_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("a purchase and a return") << QStringList{"160.96", "-152.45"} << "8.51";
+    QTest::newRow("three to the same") << QStringList{"1168.83", "292.4", "-1560.17"} << "-98.94";
+    QTest::newRow("a thousand tenths") << QStringList(1000, "0.1") << "100";
+    QTest::newRow("unrounded discounted amounts") << QStringList{"31.6635", "-0.1", "0.2"} << "31.7635";
+    QTest::newRow("written small") << QStringList{"1E-6", "0.000002", "0.00001"} << "0.000013";
+    QTest::newRow("cancelling out") << QStringList{"0.1", "0.2", "-0.3"} << "0";
+    QTest::newRow("nothing") << QStringList{} << "0";
+    QTest::newRow("not numbers skipped") << QStringList{"1.5", "", "1..2", "abc", "2"} << "3.5";
+    QTest::newRow("fifteen digits kept") << QStringList{"99999999999999", "0.5"} << "99999999999999.5";
+    QTest::newRow("sixteenth digit rounds half up") << QStringList{"99999999999999", "0.45"} << "99999999999999.5";
+    QTest::newRow("carrying into an exponent") << QStringList{"999999999999999", "0.5"} << "1E15";
+    QTest::newRow("beyond the units") << QStringList{"1E30", "1E30"} << "2E30";
+    QTest::newRow("leading zeros after the point") << QStringList{"0.05", "0.005"} << "0.055";
+}
+
+void TestCommon::decimalSum()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, total);
+    DecimalSum sum;
+    for (const QString &v : values)
+        sum.add(v);
+    QCOMPARE(sum.text(), total);
 }
 
 void TestCommon::gbkEncoding_data()

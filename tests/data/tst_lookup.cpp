@@ -68,6 +68,8 @@ private Q_SLOTS:
     void verbalLossVariantLoadsLostCards();
     void redemptionVariantChecksPicksForReplacedCards();
     void queryVariantKeepsTickBoxOnSearch();
+    void totalAmountAddsAsShown_data();
+    void totalAmountAddsAsShown();
     void searchIsLiteralAndListsEveryone_data();
     void searchIsLiteralAndListsEveryone();
     void editedCardFieldUnloadsTheMember();
@@ -274,6 +276,35 @@ void TestLookup::queryVariantKeepsTickBoxOnSearch()
     QVERIFY(h.panel->lossBox()->isChecked());
     QVERIFY(h.panel->purchaseCountValue()->text().isEmpty());
     QCOMPARE(h.panel->currentCard(), QString("001")); // a search keeps the current card
+}
+
+void TestLookup::totalAmountAddsAsShown_data()
+{
+    QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("a purchase and a return") << QList<double>{160.96, -152.45} << "8.51";
+    QTest::newRow("three lines") << QList<double>{1168.83, 292.4, -1560.17} << "-98.94";
+    QTest::newRow("a thousand tenths") << QList<double>(1000, 0.1) << "100";
+    QTest::newRow("unrounded discounted amounts") << QList<double>{31.6635, -0.1, 0.2} << "31.7635";
+    QTest::newRow("none") << QList<double>{} << "0";
+}
+
+void TestLookup::totalAmountAddsAsShown()
+{
+    QFETCH(QList<double>, amounts);
+    QFETCH(QString, total);
+    Fixture fx;
+    AddCategory(fx, {"普通", 90, 10, 0});
+    AddMember(fx, "001", "甲", "普通", 3);
+    {
+        TransactionGuard tx;
+        for (const double amount : amounts)
+            Sql::exec("insert into 消费记录 (编号, 会员卡号, 消费金额) values ('0000000001', '001', ?)", {amount});
+        tx.commit();
+    }
+    Host h(MemberPanelVariant::purchase());
+    h.lookUp("001");
+    QCOMPARE(h.panel->totalAmountValue()->text(), total);
 }
 
 void TestLookup::searchIsLiteralAndListsEveryone_data()

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void settingsDefaultsWithoutFile();
     void purchaseReportLayout();
     void returnReportLayout();
+    void reportTotalAddsAsShown();
     void redemptionReportLayout();
     void emptyBasketReport();
     void reportBandsGrowAndBreakPages();
@@ -576,6 +577,19 @@ void TestReceipts::returnReportLayout()
     QCOMPARE(report.find(QStringLiteral("-9.5"), 1)->rect.left(), 25.4);
     QCOMPARE(report.find(QStringLiteral("-0.95"))->rect.left(), 72.0);
     QCOMPARE(report.find(QStringLiteral("10"))->rect.left(), 24.3);
+}
+
+void TestReceipts::reportTotalAddsAsShown()
+{
+    Fixture fx;
+    addMember(fx, 10);
+    addTransaction(fx, QStringLiteral("0000000005"), 0.85, QStringLiteral("换货"),
+                   {{QStringLiteral("外套"), 1.0, 160.96}, {QStringLiteral("毛衣"), -1.0, -152.45}});
+    const PreparedReport report =
+        PrepareReportReceipt(ReturnReportLayout(), QStringLiteral("8001"), QStringLiteral("0000000005"));
+    const PreparedItem *total = report.find(QStringLiteral("8.51"));
+    QVERIFY(total);
+    QCOMPARE(total->rect.left(), 25.4);
 }
 
 void TestReceipts::redemptionReportLayout()

@@ -74,6 +74,8 @@ class TestRecordGrid : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void fetchesLazilyAndSumsInSql();
+    void footerAddsAsShown_data();
+    void footerAddsAsShown();
     void wholeJournalSortsAndSumsReadIndexes_data();
     void wholeJournalSortsAndSumsReadIndexes();
     void cellTexts_data();
@@ -102,12 +104,16 @@ void TestRecordGrid::fetchesLazilyAndSumsInSql()
 
     query.setStatement("select * from 流水记录 where 会员卡号 >= ?", { "C" });
     QCOMPARE(grid.fetchedRowCount(), RecordModel::BatchSize);
-    // The reference sums run over the grid's own condition: a sum of doubles depends on the
-    // order the engine reads the rows in, and an index may give a whole-table sum another.
+    // What the rows add up to as they show (0.3, not 0.30000000000000004), in whole numbers.
+    qint64 cash = 0, tenths = 0;
+    for (int i = 1; i <= 100000; ++i) {
+        cash += i % 3;
+        tenths += i % 50;
+    }
     QCOMPARE(grid.footerTexts(),
-             QStringList({ "合计次数", "100000",
-                           Sql::text(fx.scalar("select sum(返现金) from 流水记录 where 会员卡号 >= 'C'")),
-                           Sql::text(fx.scalar("select sum(增减积分) from 流水记录 where 会员卡号 >= 'C'")), "", "" }));
+             QStringList({ "合计次数", "100000", QString::number(cash),
+                           QString::number(tenths / 10) + (tenths % 10 ? "." + QString::number(tenths % 10) : ""),
+                           "", "" }));
     QCOMPARE(grid.totalRowCount(), 100000);
 
     // Sorting is the engine's work too: still only the first rows are held.
@@ -125,6 +131,38 @@ void TestRecordGrid::fetchesLazilyAndSumsInSql()
     query.close();
     QCOMPARE(grid.fetchedRowCount(), 0);
     QCOMPARE(grid.footerText(1), QString());
+}
+
+void TestRecordGrid::footerAddsAsShown_data()
+{
+    QTest::addColumn<QList<double>>("cash");
+    QTest::addColumn<QList<double>>("points");
+    QTest::addColumn<QStringList>("sums");
+    QTest::newRow("a purchase and a return") << QList<double>{0, 0} << QList<double>{160.96, -152.45}
+                                             << QStringList{"0", "8.51"};
+    QTest::newRow("a busy journal") << QList<double>(1000, 126.8003) << QList<double>(1000, 0.1)
+                                    << QStringList{"126800.3", "100"};
+    QTest::newRow("nothing") << QList<double>{} << QList<double>{} << QStringList{"0", "0"};
+}
+
+void TestRecordGrid::footerAddsAsShown()
+{
+    QFETCH(QList<double>, cash);
+    QFETCH(QList<double>, points);
+    QFETCH(QStringList, sums);
+    Fixture fx;
+    QList<QVariantList> rows;
+    for (qsizetype i = 0; i < cash.size(); ++i)
+        rows << QVariantList{ "C1", "甲", points.at(i), cash.at(i), "2026-03-14", "10:00:00" };
+    addJournal(rows);
+    SharedQuery query;
+    RecordGrid grid;
+    grid.setColumns(journalColumns());
+    grid.setQuery(&query);
+    query.setStatement("select * from 流水记录");
+    QCOMPARE(grid.footerTexts().mid(2, 2), sums);
+    // The print-out and the exports take the footer the grid shows.
+    QCOMPARE(grid.snapshot().footerTexts.mid(2, 2), sums);
 }
 
 void TestRecordGrid::cellTexts_data()
