@@ -10,6 +10,7 @@
 #include "recordmodel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -21,6 +22,13 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace {
+
+// Room a footer cell needs around its text: the item view's text margins and the grid line.
+constexpr int FooterTextMargin = 10;
+
+} // namespace
 
 RecordGrid::RecordGrid(QWidget *parent)
     : QWidget(parent)
@@ -181,19 +189,62 @@ void RecordGrid::setHint(const QString &hint)
 void RecordGrid::applyWidths()
 {
     const QList<GridColumn> shown = m_model->columns();
-    m_footer->setColumnCount(int(shown.size()));
-    int total = 0;
-    for (const GridColumn &c : shown)
-        total += qMax(1, c.width);
+    const int count = int(shown.size());
+    m_footer->setColumnCount(count);
+    // A column is never narrower than its footer's text: a busy shop's totals stay whole.
+    QList<int> minimum(count, 1);
+    for (int i = 0; i < count; ++i)
+        minimum[i] = qMax(1, m_footerMinimum.value(i));
+    QList<int> widths(count);
+    for (int i = 0; i < count; ++i)
+        widths[i] = qMax(qMax(1, shown.at(i).width), minimum.at(i));
     const int available = m_view->viewport()->width();
-    int used = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        int w = qMax(1, shown.at(i).width);
-        if (m_fit && total > 0 && available > 0)
-            w = i + 1 == shown.size() ? qMax(8, available - used) : qMax(8, w * available / total);
-        used += w;
-        m_view->horizontalHeader()->resizeSection(i, w);
-        m_footer->setColumnWidth(i, w);
+    if (m_fit && count > 0 && available > 0) {
+        // Shares of the width; a column whose share is below its minimum keeps the minimum
+        // and the others share what is left.
+        QList<bool> atMinimum(count, false);
+        QList<int> share(count);
+        for (bool changed = true; changed;) {
+            changed = false;
+            int weight = 0;
+            int rest = available;
+            for (int i = 0; i < count; ++i) {
+                if (atMinimum.at(i))
+                    rest -= minimum.at(i);
+                else
+                    weight += qMax(1, shown.at(i).width);
+            }
+            int used = 0;
+            int last = -1;
+            for (int i = 0; i < count; ++i) {
+                if (atMinimum.at(i)) {
+                    share[i] = minimum.at(i);
+                    continue;
+                }
+                share[i] = weight > 0 ? qMax(1, shown.at(i).width) * qMax(0, rest) / weight : 0;
+                used += share.at(i);
+                last = i;
+            }
+            if (last >= 0)
+                share[last] += qMax(0, rest) - used; // the rounding remainder
+            for (int i = 0; i < count; ++i) {
+                if (!atMinimum.at(i) && share.at(i) < qMax(8, minimum.at(i))) {
+                    atMinimum[i] = true;
+                    minimum[i] = qMax(8, minimum.at(i));
+                    changed = true;
+                }
+            }
+        }
+        widths = share;
+        // Totals too wide for the window together: scroll rather than hide the last columns.
+        int sum = 0;
+        for (const int w : std::as_const(widths))
+            sum += w;
+        m_view->setHorizontalScrollBarPolicy(sum > available ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+    for (int i = 0; i < count; ++i) {
+        m_view->horizontalHeader()->resizeSection(i, widths.at(i));
+        m_footer->setColumnWidth(i, widths.at(i));
     }
 }
 
@@ -331,6 +382,15 @@ void RecordGrid::updateFooter()
         item->setTextAlignment(int(shown.at(i).footer.alignment | Qt::AlignVCenter));
         item->setToolTip(m_footerTexts.at(i));
         m_footer->setItem(0, i, item);
+    }
+    m_footer->ensurePolished(); // the style sheet's type size
+    const QFontMetrics metrics(m_footer->font());
+    QList<int> minimum;
+    for (const QString &text : std::as_const(m_footerTexts))
+        minimum << (text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + FooterTextMargin);
+    if (minimum != m_footerMinimum) {
+        m_footerMinimum = minimum;
+        applyWidths();
     }
 }
 

@@ -57,7 +57,8 @@ public:
     // Runs the query again, or empties the grid when it is closed.
     void refresh();
 
-    // Widths become shares of the view's width, kept on resizing.
+    // Widths become shares of the view's width, kept on resizing. Either way a column is
+    // widened where its footer's text would not fit.
     void setFitColumnsToWidth(bool fit);
     void setHint(const QString &hint);
 
@@ -122,6 +123,7 @@ private:
     QPointer<GridFindDialog> m_findDialog;
     QList<SortKey> m_sortKeys;
     QStringList m_footerTexts;
+    QList<int> m_footerMinimum; // pixels each footer text needs
     qint64 m_total = -1;
     bool m_fit = false;
     int m_exportFilter = 5;

@@ -15,7 +15,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void exportMessages_data();
     void exportMessages();
     void openedFromTheMenuAndTheDetailButton();
+    void footerTotalsShowWhole_data();
+    void footerTotalsShowWhole();
 };
 
 void TestRecordViews::openingState_data()
@@ -359,6 +363,55 @@ void TestRecordViews::openedFromTheMenuAndTheDetailButton()
     QVERIFY(!(consumption->windowFlags() & Qt::WindowMaximizeButtonHint));
     main.clientArea()->closeAllSubWindows();
     main.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void TestRecordViews::footerTotalsShowWhole_data()
+{
+    QTest::addColumn<bool>("journal");
+    QTest::newRow("journal") << true;
+    QTest::newRow("consumption") << false;
+}
+
+void TestRecordViews::footerTotalsShowWhole()
+{
+    QFETCH(bool, journal);
+    Fixture fx;
+    // A busy shop's totals under the narrow money columns.
+    for (const double amount : {1268000.25, -12345678.91, 3.0})
+        for (const char *table : {"流水记录", "消费记录"})
+            fx.exec(QString("insert into %1 (会员卡号, 会员姓名, 日期, 时间, %2) values ('A', '张三', '2026-03-14', "
+                            "'10:00:00', ?, ?)")
+                        .arg(table, QString(table) == "流水记录" ? "增减积分, 返现金" : "消费金额, 数量"),
+                    {amount, amount > 0 ? amount : 1});
+    auto w = openWindow(journal);
+    w->resize(w->childSize());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTableWidget *footerView = w->recordGrid->footerView();
+    const QList<int> starting = [&] {
+        QList<int> widths;
+        for (int i = 0; i < footerView->columnCount(); ++i)
+            widths << footerView->columnWidth(i);
+        return widths;
+    }();
+    w->allDatesBox->setChecked(true);
+    w->allMembersBox->setChecked(true);
+    w->queryButton->click();
+    QCOMPARE(footer(*w, journal ? "增减积分" : "消费金额"), QString("-11077675.66"));
+
+    const QFontMetrics metrics(footerView->font());
+    int total = 0;
+    for (int i = 0; i < footerView->columnCount(); ++i) {
+        const QString text = w->recordGrid->footerText(i);
+        QVERIFY2(footerView->columnWidth(i) >= metrics.horizontalAdvance(text) + 6,
+                 qPrintable(QString("%1: %2 px").arg(text).arg(footerView->columnWidth(i))));
+        QCOMPARE(w->recordGrid->view()->horizontalHeader()->sectionSize(i), footerView->columnWidth(i));
+        total += footerView->columnWidth(i);
+        // Only a column whose total needs the room grows.
+        if (text.size() < 5)
+            QVERIFY(footerView->columnWidth(i) <= starting.at(i));
+    }
+    QVERIFY(total <= w->recordGrid->view()->viewport()->width());
 }
 
 HYJF_TEST_MAIN(TestRecordViews)
