@@ -11,12 +11,14 @@
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
+#include "data/database.h"
 #include "data/dm1frm.h"
 #include "maintenance/backup.h"
 #include "operators/login.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QImageReader>
@@ -187,9 +189,15 @@ TMAIN::StartResult TMAIN::startUp()
     reloadBackground(picture);
 
     TDM1 *dm = TDM1::instance();
-    if (!dm || !dm->open(BaseFolder::databasePath())) {
-        Dialogs::message(QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！请重试！"),
-                         MsgIcon::Error);
+    const DatabaseChoice choice = ChooseDatabase(QCoreApplication::arguments());
+    QString reason = choice.error;
+    if (!dm || !choice.ok() || !dm->open(choice.location, &reason)) {
+        // A server says why it refused (wrong password, no such database, down); a file's
+        // own problems keep the plain message.
+        QString text = QStringLiteral("无法连接到指定的数据库！请重试！");
+        if (!choice.ok() || choice.location.isServer())
+            text += QLatin1Char('\n') + reason;
+        Dialogs::message(QStringLiteral("错误"), text, MsgIcon::Error);
         return StartResult::ConnectionFailed;
     }
 

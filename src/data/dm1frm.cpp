@@ -1,5 +1,6 @@
 #include "dm1frm.h"
 
+#include "engine.h"
 #include "schema.h"
 #include "sql.h"
 
@@ -47,14 +48,14 @@ QString checkHeader(const QString &path)
     return {};
 }
 
-QString missingTables(QSqlDatabase &db)
+QString missingTables(const Engine &engine, QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'")))
-        return q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
     QStringList present;
-    while (q.next())
-        present << q.value(0).toString();
+    try {
+        present = engine.tablesPresent(db);
+    } catch (const DbError &e) {
+        return e.text();
+    }
     QStringList missing;
     for (const QString &t : Schema::tableNames())
         if (!present.contains(t))
@@ -152,54 +153,48 @@ TDM1 *TDM1::instance()
 
 bool TDM1::open(const QString &path, QString *error)
 {
+    return open(DatabaseLocation::file(path), error);
+}
+
+bool TDM1::open(const DatabaseLocation &location, QString *error)
+{
     close();
-    rollBackInterruptedSave(path);
-    const QString problem = CheckDatabaseFile(path);
-    if (!problem.isEmpty()) {
+    const auto fail = [error](const QString &why) {
         if (error)
-            *error = problem;
+            *error = why;
         return false;
+    };
+    if (!location.isServer()) {
+        rollBackInterruptedSave(location.target);
+        const QString problem = CheckDatabaseFile(location.target);
+        if (!problem.isEmpty())
+            return fail(problem);
     }
+    const Engine &engine = EngineFor(location.kind);
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    QString why;
+    if (!engine.connect(location, name, &why))
+        return fail(why);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        QString why;
-        if (!db.open()) {
-            why = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            // DELETE journal: between transactions the file alone is the whole database,
-            // so a plain file copy is a complete backup.
-            for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL",
-                                       "PRAGMA foreign_keys=OFF"}) {
-                if (!q.exec(QString::fromLatin1(pragma))) {
-                    why = q.lastError().text();
-                    break;
-                }
-            }
-            if (why.isEmpty())
-                why = missingTables(db);
-            // A file written before a table was added gets it now.
-            for (const QString &statement : Schema::upgradeStatements()) {
-                if (!why.isEmpty())
-                    break;
-                if (!q.exec(statement))
-                    why = q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                                 : q.lastError().databaseText();
-            }
-            q.finish();
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        why = missingTables(engine, db);
+        // A database written before a table was added gets it now.
+        QSqlQuery q(db);
+        for (const QString &statement : Schema::upgradeStatements(location.kind)) {
+            if (!why.isEmpty())
+                break;
+            if (!q.exec(statement))
+                why = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
         }
-        if (!why.isEmpty()) {
+        q.finish();
+        if (!why.isEmpty())
             db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-            if (error)
-                *error = why;
-            return false;
-        }
     }
-    m_path = path;
+    if (!why.isEmpty()) {
+        QSqlDatabase::removeDatabase(name);
+        return fail(why);
+    }
+    m_location = location;
     return true;
 }
 
@@ -213,7 +208,7 @@ void TDM1::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    m_path.clear();
+    m_location = {};
 }
 
 bool TDM1::isOpen() const
@@ -237,7 +232,7 @@ QString CheckDatabaseFile(const QString &path)
         if (!db.open())
             problem = db.lastError().text();
         else
-            problem = missingTables(db);
+            problem = missingTables(EngineFor(EngineKind::SQLite), db);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

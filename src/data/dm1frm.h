@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -44,12 +46,16 @@ public:
 
     static TDM1 *instance();
 
-    // Opens the database file after checking that it is one of ours: it exists, is a
-    // whole SQLite file and holds the twelve tables. Never creates a file.
-    bool open(const QString &path, QString *error = nullptr);
+    // Opens the database after checking that it is one of ours: a SQLite file must exist
+    // and be whole; either engine's database must hold the twelve tables. Never creates
+    // anything. error gets the engine's or the check's reason.
+    bool open(const DatabaseLocation &location, QString *error = nullptr);
+    bool open(const QString &path, QString *error = nullptr); // a SQLite file
     void close();
     bool isOpen() const;
-    QString path() const { return m_path; }
+    const DatabaseLocation &location() const { return m_location; }
+    // The database file; empty on a server.
+    QString path() const { return m_location.isServer() ? QString() : m_location.target; }
 
     // Grid queries shared between windows.
     SharedQuery ADOQuery3{QStringLiteral("select * from 会员卡信息")};
@@ -62,7 +68,7 @@ public:
     SharedQuery ADOQuery12;
 
 private:
-    QString m_path;
+    DatabaseLocation m_location;
 };
 
 // Checks a file without opening a connection on it: empty when it is a database of this

@@ -1,5 +1,7 @@
 #include "enginetext.h"
 
+#include "engine.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -17,36 +19,60 @@ QString fieldLabel(const QString &column)
     return labels.value(column, column);
 }
 
-// "表.列" of a constraint message: the column.
-QString columnOf(const QString &qualified)
+// The flag columns hold 0 or 1; no operator types into them, so their refusal keeps the
+// engine's text.
+bool isFlagColumn(const QString &column)
 {
-    const QString first = qualified.section(QLatin1Char(','), 0, 0).trimmed();
-    return first.section(QLatin1Char('.'), -1);
+    bool digits = false;
+    const int flag = column.toInt(&digits);
+    return (digits && flag >= 1 && flag <= 23) || column == QStringLiteral("口头挂失标志")
+           || column == QStringLiteral("允许兑换礼品") || column == QStringLiteral("允许返现金");
+}
+
+QString rawText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
 }
 
 } // namespace
 
 QString EngineErrorText(const QSqlError &error)
 {
-    QString text = error.databaseText();
+    const QString text = rawText(error);
     if (text.isEmpty())
-        text = error.text();
-    if (text.trimmed().isEmpty())
         return QStringLiteral("数据库错误");
-
-    // The number columns carry the check typeof("列") in (...).
-    static const QRegularExpression numberCheck(
-        QStringLiteral("CHECK constraint failed: typeof\\(\"([^\"]+)\"\\)"));
-    if (const QRegularExpressionMatch m = numberCheck.match(text); m.hasMatch())
-        return QStringLiteral("“%1”只能填写数字，不能保存！").arg(fieldLabel(m.captured(1)));
-
-    static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed: (\\S+)"));
-    if (const QRegularExpressionMatch m = unique.match(text); m.hasMatch())
-        return QStringLiteral("“%1”已经存在，不能重复！").arg(fieldLabel(columnOf(m.captured(1))));
-
-    static const QRegularExpression notNull(QStringLiteral("NOT NULL constraint failed: (\\S+)"));
-    if (const QRegularExpressionMatch m = notNull.match(text); m.hasMatch())
-        return QStringLiteral("“%1”不能为空，不能保存！").arg(fieldLabel(columnOf(m.captured(1))));
-
+    const Engine &engine = CurrentEngine();
+    const QString column = engine.faultColumn(error);
+    switch (engine.classify(error)) {
+    case DbFault::Check:
+    case DbFault::NotANumber:
+        if (!column.isEmpty() && !isFlagColumn(column))
+            return QStringLiteral("“%1”只能填写数字，不能保存！").arg(fieldLabel(column));
+        if (column.isEmpty()) {
+            // The server refuses the text itself, before it looks at the column: its first
+            // line ends with the text in quotes.
+            static const QRegularExpression value(QStringLiteral(": \"(.*)\"$"));
+            const QRegularExpressionMatch m = value.match(text.section(QLatin1Char('\n'), 0, 0));
+            if (m.hasMatch())
+                return QStringLiteral("“%1”不是数字，不能保存！").arg(m.captured(1));
+        }
+        return text;
+    case DbFault::Unique:
+        return QStringLiteral("“%1”已经存在，不能重复！").arg(fieldLabel(column));
+    case DbFault::NotNull:
+        return QStringLiteral("“%1”不能为空，不能保存！").arg(fieldLabel(column));
+    case DbFault::Busy:
+        return QStringLiteral("数据库正忙：其他收银台或程序正在保存数据，本次没有保存，请稍后再试！\n") + text;
+    case DbFault::Timeout:
+        return QStringLiteral("数据库长时间没有答复，本次操作已经取消，请稍后再试！\n") + text;
+    case DbFault::ConnectionLost:
+        return QStringLiteral("与数据库服务器的连接已经断开，本次操作没有完成！请检查网络和服务器后重新启动软件。\n")
+               + text;
+    case DbFault::Other:
+        break;
+    }
     return text;
 }

@@ -1,6 +1,5 @@
 #include "memberlookupstore.h"
 
-#include "scrollquery.h"
 #include "sql.h"
 
 namespace MemberLookupStore {
@@ -88,14 +87,15 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-QSqlQuery search(SearchColumn column, const QString &text)
+SqlStatement search(SearchColumn column, const QString &text)
 {
     // The column comes from the fixed list above, never from typed text. An empty cell
-    // counts as empty text, so an empty search lists every member.
-    return ScrollableQuery(QStringLiteral("select 会员卡号, 会员姓名, 身份证号 from 会员卡信息 "
-                                          "where coalesce(%1, '') like ? escape '\\'")
+    // counts as empty text, so an empty search lists every member. Letters match in either
+    // case, on every engine.
+    return SqlStatement{QStringLiteral("select 会员卡号, 会员姓名, 身份证号 from 会员卡信息 "
+                                          "where lower(coalesce(%1, '')) like lower(?) escape '\\'")
                                .arg(columnName(column)),
-                           {containsPattern(text)});
+                        {containsPattern(text)}};
 }
 
 QString replacementRecordsStatement()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagedmodel.h"
+
 #include <QSqlQuery>
 #include <QString>
 
@@ -46,7 +48,7 @@ QString categoryDiscount(const QString &category);
 
 // Members whose column contains the text anywhere (quotes, "%" and "_" taken literally):
 // 会员卡号, 会员姓名, 身份证号. A scrollable query for a grid that fetches rows as needed.
-QSqlQuery search(SearchColumn column, const QString &text);
+SqlStatement search(SearchColumn column, const QString &text);
 
 // Statements and values of the record windows a refused card offers.
 QString replacementRecordsStatement();

@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -228,7 +227,7 @@ MemberPanel::MemberPanel(const MemberPanelVariant &variant, QWidget *parent)
 
     // The pick list pops up over the window's other controls.
     QWidget *host = parent ? parent : this;
-    m_pickModel = new QSqlQueryModel(this);
+    m_pickModel = new PagedModel(this);
     const PickListParts pick = MakePickList(m_variant.pickTitle, QStringLiteral("member"), host,
                                             m_pickModel, this, QSize(420, 220));
     m_pickGroup = pick.group;
@@ -256,9 +255,7 @@ QToolButton *MemberPanel::searchButton(SearchColumn column) const
 
 int MemberPanel::pickRowCount() const
 {
-    while (m_pickModel->canFetchMore())
-        m_pickModel->fetchMore();
-    return m_pickModel->rowCount();
+    return m_pickModel->fetchAll();
 }
 
 void MemberPanel::setEnabledWhileLoaded(const QList<QWidget *> &widgets)
@@ -382,10 +379,8 @@ void MemberPanel::SearchMembers(SearchColumn column)
             m_searchEdits[i]->clear();
     Q_EMIT searchStarted();
 
-    m_pickModel->setQuery(MemberLookupStore::search(column, searchEdit(column)->text()));
-    m_pickModel->setHeaderData(0, Qt::Horizontal, QStringLiteral("会员卡号"));
-    m_pickModel->setHeaderData(1, Qt::Horizontal, QStringLiteral("会员姓名"));
-    m_pickModel->setHeaderData(2, Qt::Horizontal, QStringLiteral("身份证号"));
+    m_pickModel->setQuery(MemberLookupStore::search(column, searchEdit(column)->text()),
+                          {QStringLiteral("会员卡号"), QStringLiteral("会员姓名"), QStringLiteral("身份证号")});
     if (m_pickModel->rowCount() > 0)
         m_pickGrid->setCurrentIndex(m_pickModel->index(0, 0));
     m_pickGroup->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagedmodel.h"
+
 #include "memberlookupstore.h"
 
 #include <QLineEdit>
@@ -16,7 +18,6 @@ class QHBoxLayout;
 class QLabel;
 
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 class QToolButton;
 
@@ -155,7 +156,7 @@ private:
     QLabel *m_totalAmountValue = nullptr;
     QGroupBox *m_pickGroup;
     QTableView *m_pickGrid;
-    QSqlQueryModel *m_pickModel;
+    PagedModel *m_pickModel;
     QPushButton *m_hideButton;
     QPointer<QLineEdit> m_discountField;
     QList<QPointer<QWidget>> m_whileLoaded;

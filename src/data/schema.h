@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,12 +13,15 @@ const QStringList &tableNames();
 // replacement records a history cleanup deleted, so that they stay refused for good.
 const QStringList &addedTableNames();
 // Creates the added tables and their indexes where they are missing.
-const QStringList &upgradeStatements();
+const QStringList &upgradeStatements(EngineKind kind = EngineKind::SQLite);
 // CREATE TABLE and CREATE INDEX statements of a new database.
-const QStringList &createStatements();
+const QStringList &createStatements(); // the SQLite file's
+const QStringList &createStatements(EngineKind kind);
 // The data initialisation: after it the database holds the reference content.
 // Leaves 团队 as it is.
 const QStringList &initialisationStatements();
-// Writes a new database file with the reference content. Refuses an existing file.
+// Writes a new database with the reference content: a new SQLite file (an existing file is
+// refused), or the tables on a server (a database that holds any of the twelve is refused).
 bool createDatabase(const QString &path, QString *error);
+bool createDatabase(const DatabaseLocation &location, QString *error);
 } // namespace Schema

@@ -13,9 +13,11 @@
 
 #include <cmath>
 
-DbError::DbError(const QString &text)
+DbError::DbError(const QString &text, DbFault fault, const QString &column)
     : std::runtime_error(text.toStdString())
     , m_text(text)
+    , m_fault(fault)
+    , m_column(column)
 {
 }
 
@@ -25,6 +27,16 @@ QString errorText(const QSqlError &error)
 {
     return EngineErrorText(error);
 }
+
+} // namespace
+
+DbError DbError::from(const QSqlError &error)
+{
+    const Engine &engine = CurrentEngine();
+    return DbError(errorText(error), engine.classify(error), engine.faultColumn(error));
+}
+
+namespace {
 
 QSqlDatabase openConnection()
 {
@@ -72,7 +84,7 @@ QSqlQuery *preparedQuery(const QString &statement, const QVariantList &values)
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(statement))
-            throw DbError(errorText(q.lastError()));
+            throw DbError::from(q.lastError());
         it = p.entries.insert(statement, {q, values.size()});
     }
     if (it->valueCount != values.size())
@@ -81,9 +93,9 @@ QSqlQuery *preparedQuery(const QString &statement, const QVariantList &values)
     for (qsizetype i = 0; i < values.size(); ++i)
         q->bindValue(int(i), values.at(i));
     if (!q->exec()) {
-        const QString text = errorText(q->lastError());
+        const QSqlError error = q->lastError();
         q->finish();
-        throw DbError(text);
+        throw DbError::from(error);
     }
     return q;
 }
@@ -103,11 +115,11 @@ QSqlQuery exec(const QString &statement, const QVariantList &values)
     QSqlQuery q(openConnection());
     q.setForwardOnly(true);
     if (!q.prepare(statement))
-        throw DbError(errorText(q.lastError()));
+        throw DbError::from(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw DbError::from(q.lastError());
     return q;
 }
 
@@ -148,6 +160,16 @@ std::optional<QSqlRecord> firstRow(const QString &statement, const QVariantList 
     if (!q.next())
         return std::nullopt;
     return q.record();
+}
+
+QString insertionOrder(const QString &table)
+{
+    return CurrentEngine().rowKey(table);
+}
+
+QStringList internalColumns(const QString &table)
+{
+    return CurrentEngine().hiddenColumns(table);
 }
 
 QString text(const QVariant &value)
@@ -212,7 +234,8 @@ bool isTrue(const QVariant &value)
 
 TransactionGuard::TransactionGuard()
 {
-    Sql::exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QSqlDatabase db = openConnection();
+    CurrentEngine().begin(db);
     m_open = true;
 }
 
@@ -221,7 +244,8 @@ TransactionGuard::~TransactionGuard()
     if (!m_open)
         return;
     try {
-        Sql::exec(QStringLiteral("ROLLBACK"));
+        QSqlDatabase db = openConnection();
+        CurrentEngine().rollback(db);
     } catch (const DbError &) {
         // The engine rolls back by itself after some failures; nothing is left open then.
     }
@@ -229,6 +253,7 @@ TransactionGuard::~TransactionGuard()
 
 void TransactionGuard::commit()
 {
-    Sql::exec(QStringLiteral("COMMIT"));
+    QSqlDatabase db = openConnection();
+    CurrentEngine().commit(db);
     m_open = false;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -14,11 +17,20 @@
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &text);
+    explicit DbError(const QString &text, DbFault fault = DbFault::Other, const QString &column = {});
+    // The engine's error, read by its code. A busy database, a timeout and a lost server
+    // connection get a plain explanation before the engine's text.
+    static DbError from(const QSqlError &error);
+
     QString text() const { return m_text; }
+    DbFault fault() const { return m_fault; }
+    // The column the engine named as refused or duplicate; empty when it named none.
+    QString column() const { return m_column; }
 
 private:
     QString m_text;
+    DbFault m_fault;
+    QString m_column;
 };
 
 // Every statement goes through here: prepared, values bound (never spliced into the
@@ -34,6 +46,13 @@ std::optional<QSqlRecord> firstRow(const QString &statement, const QVariantList 
 // execute(), scalar() and firstRow() keep their statements prepared on the connection;
 // the data module drops them before it closes the connection.
 void forgetPreparedStatements();
+// The expression that orders a table's rows as they were inserted: "order by " + this
+// where a list shows rows in the table's own order. The engine's own name; the only engine
+// word a store's statement may carry, and only through here.
+QString insertionOrder(const QString &table);
+// Columns the engine keeps in a table beyond the program's own (a server's insertion
+// order); windows that show a whole table row leave them out.
+QStringList internalColumns(const QString &table);
 // Text of a value as the windows show it: null reads as empty, numbers by NumberText.
 QString text(const QVariant &value);
 bool isTrue(const QVariant &value); // null reads as no
@@ -48,7 +67,8 @@ QString decimalSum(const QString &expression);
 QString decimalSumText(const QVariant &value);
 } // namespace Sql
 
-// BEGIN IMMEDIATE on construction; rolls back when destroyed uncommitted, so an exception
+// Starts a save's transaction on construction (the engine takes the database for this save
+// alone before its first statement); rolls back when destroyed uncommitted, so an exception
 // anywhere in a save leaves nothing of it behind.
 class TransactionGuard
 {

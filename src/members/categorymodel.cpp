@@ -31,6 +31,21 @@ QString CategoryModel::failureText() const
     return EngineErrorText(lastError());
 }
 
+QList<int> CategoryModel::internalColumns() const
+{
+    QList<int> columns;
+    for (const QString &name : Sql::internalColumns(tableName()))
+        columns << fieldIndex(name);
+    return columns;
+}
+
+QString CategoryModel::selectStatement() const
+{
+    // The table's own order, which the window and its navigation follow.
+    return QSqlTableModel::selectStatement() + QStringLiteral(" order by ")
+           + Sql::insertionOrder(tableName());
+}
+
 QVariant CategoryModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::TextAlignmentRole)

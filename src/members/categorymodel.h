@@ -24,8 +24,13 @@ public:
 
     // The engine's text of the last failure, said plainly.
     QString failureText() const;
+    // Columns the engine keeps beside the category's own; no window shows them.
+    QList<int> internalColumns() const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+protected:
+    QString selectStatement() const override;
 };
 
 // Moves values between the category fields and the model: numbers shown by the general

@@ -177,6 +177,8 @@ QWidget *Tleibie::buildGrid()
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setHighlightSections(false);
     m_categoryGrid->setColumnHidden(m_categories->thresholdColumn(), true);
+    for (int column : m_categories->internalColumns())
+        m_categoryGrid->setColumnHidden(column, true);
     const QList<QPair<int, int>> columns{{m_categories->nameColumn(), 85},
                                          {m_categories->ratioColumn(), 85},
                                          {m_categories->giftColumn(), 80},

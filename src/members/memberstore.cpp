@@ -29,11 +29,12 @@ QVariant numberValue(const QString &text)
 
 QStringList categoryNames()
 {
-    // The whole row: a query on the name alone is answered from its index, in name order.
-    QSqlQuery q = Sql::exec(QStringLiteral("select * from 卡类别"));
+    // In the table's own order, as the category window lists them.
+    QSqlQuery q = Sql::exec(QStringLiteral("select 卡类别 from 卡类别 order by %1")
+                                .arg(Sql::insertionOrder(QStringLiteral("卡类别"))));
     QStringList names;
     while (q.next())
-        names << Sql::text(q.value(QStringLiteral("卡类别")));
+        names << Sql::text(q.value(0));
     return names;
 }
 
@@ -107,9 +108,9 @@ Registration registerMember(const MemberEntry &e)
     Registration result;
     TransactionGuard transaction;
     Sql::execute(QStringLiteral(
-                     "insert into 会员卡信息 ([生日], [会员卡号], [卡类别], [会员姓名], [性别], "
-                     "[身份证号], [会员生日], [地址], [固定电话], [手机], [引荐人卡号], "
-                     "[引荐人姓名], [起用日期]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     "insert into 会员卡信息 (生日, 会员卡号, 卡类别, 会员姓名, 性别, "
+                     "身份证号, 会员生日, 地址, 固定电话, 手机, 引荐人卡号, "
+                     "引荐人姓名, 起用日期) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {BirthdayKey(e.birthday), e.card, e.category, e.name, e.sex, e.idNumber,
                   Clock::dateText(e.birthday), e.address, e.phone, e.mobile, e.referrerCard,
                   e.referrerName, Clock::dateText(e.startDate)});
@@ -117,13 +118,13 @@ Registration registerMember(const MemberEntry &e)
         // A missing or empty setting credits nothing rather than turning the points NULL.
         result.bonus = Sql::scalar(QStringLiteral("select 引荐积分 from 引荐积分")).toDouble();
         const int credited = Sql::execute(
-            QStringLiteral("update 会员卡信息 set 积分 = round(coalesce(积分, 0) + ?, 2) "
+            QStringLiteral("update 会员卡信息 set 积分 = round(cast(coalesce(积分, 0) + ? as numeric), 2) "
                            "where 会员卡号 = ?"),
             {result.bonus, e.referrerCard});
         if (credited > 0) {
             const Clock::Stamp at = Clock::stamp();
-            Sql::execute(QStringLiteral("insert into 流水记录 ([会员卡号], [会员姓名], [增减积分], "
-                                        "[增减原因], [日期], [时间], [经手人]) "
+            Sql::execute(QStringLiteral("insert into 流水记录 (会员卡号, 会员姓名, 增减积分, "
+                                        "增减原因, 日期, 时间, 经手人) "
                                         "values (?, ?, ?, ?, ?, ?, ?)"),
                          {e.referrerCard, e.referrerName, result.bonus, QStringLiteral("引荐会员"),
                           at.date, at.time, CurrentOperatorCode()});

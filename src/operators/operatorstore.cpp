@@ -27,7 +27,8 @@ void appendFlags(QVariantList &values, const PermissionSet &flags)
 QList<Login> logins()
 {
     QList<Login> result;
-    QSqlQuery q = Sql::exec(QStringLiteral("select 操作员, 密码 from 操作员 order by rowid"));
+    QSqlQuery q = Sql::exec(QStringLiteral("select 操作员, 密码 from 操作员 order by %1")
+                                .arg(Sql::insertionOrder(QStringLiteral("操作员"))));
     while (q.next())
         result.append({Sql::text(q.value(0)), Sql::text(q.value(1))});
     return result;
@@ -36,7 +37,8 @@ QList<Login> logins()
 QList<Entry> entries()
 {
     QList<Entry> result;
-    QSqlQuery q = Sql::exec(QStringLiteral("select 操作员, 姓名 from 操作员 order by rowid"));
+    QSqlQuery q = Sql::exec(QStringLiteral("select 操作员, 姓名 from 操作员 order by %1")
+                                .arg(Sql::insertionOrder(QStringLiteral("操作员"))));
     while (q.next())
         result.append({Sql::text(q.value(0)), Sql::text(q.value(1))});
     return result;

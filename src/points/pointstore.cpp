@@ -7,7 +7,6 @@
 #include "common/session.h"
 #include "data/journalnumber.h"
 #include "data/memberlookupstore.h"
-#include "data/scrollquery.h"
 #include "data/sql.h"
 
 namespace {
@@ -43,7 +42,7 @@ QVariant negated(const QVariant &value)
 // Deducts the points from the member; false when no member holds the card.
 bool takePointsOff(const QString &card, const QVariant &points)
 {
-    return Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(积分 - ?, 2) where 会员卡号 = ?"),
+    return Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(cast(积分 - ? as numeric), 2) where 会员卡号 = ?"),
                         {points, card})
            > 0;
 }
@@ -57,13 +56,13 @@ double storedBalance(const QString &card)
 
 namespace PointStore {
 
-QSqlQuery searchProducts(const QString &text)
+SqlStatement searchProducts(const QString &text)
 {
     const QString pattern = MemberLookupStore::containsPattern(text);
-    return ScrollableQuery(QStringLiteral("select 所属类别, 商品编号, 商品名称, 单位, 预设单价 from 商品档案 "
-                                          "where coalesce(商品编号, '') like ? escape '\\' "
-                                          "or coalesce(商品名称, '') like ? escape '\\'"),
-                           {pattern, pattern});
+    return SqlStatement{QStringLiteral("select 所属类别, 商品编号, 商品名称, 单位, 预设单价 from 商品档案 "
+                                          "where lower(coalesce(商品编号, '')) like lower(?) escape '\\' "
+                                          "or lower(coalesce(商品名称, '')) like lower(?) escape '\\'"),
+                        {pattern, pattern}};
 }
 
 double pointsRatio(const QString &category)
@@ -107,7 +106,7 @@ QString savePurchase(const Purchase &purchase)
     const Clock::Stamp at = Clock::stamp();
     const bool found = purchase.returned
                            ? takePointsOff(purchase.card, points)
-                           : Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(积分 + ?, 2) "
+                           : Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(cast(积分 + ? as numeric), 2) "
                                                          "where 会员卡号 = ?"),
                                           {points, purchase.card})
                                  > 0;

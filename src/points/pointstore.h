@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/pagedmodel.h"
+
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -11,7 +13,7 @@ namespace PointStore {
 
 // Products whose code or name contains the text anywhere (quotes, "%" and "_" literally):
 // 所属类别, 商品编号, 商品名称, 单位, 预设单价. Scrollable, for a grid.
-QSqlQuery searchProducts(const QString &text);
+SqlStatement searchProducts(const QString &text);
 
 // Money per point of the category; 0 when there is no such category or no ratio.
 double pointsRatio(const QString &category);

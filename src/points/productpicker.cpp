@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -34,7 +33,7 @@ ProductPicker::ProductPicker(bool keepListWhenEmpty, QWidget *parent)
     layout->addWidget(m_searchButton);
 
     QWidget *host = parent ? parent : this;
-    m_model = new QSqlQueryModel(this);
+    m_model = new PagedModel(this);
     const PickListParts pick = MakePickList(QStringLiteral("请双击选中的商品"), QStringLiteral("product"),
                                             host, m_model, this, QSize(520, 220));
     m_pickGroup = pick.group;
@@ -53,11 +52,9 @@ void ProductPicker::searchButtonClick()
 {
     m_pickGroup->show();
     m_pickGroup->raise();
-    m_model->setQuery(PointStore::searchProducts(m_searchEdit->text()));
     const QStringList headings{QStringLiteral("所属类别"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
                                QStringLiteral("单位"), QStringLiteral("预设单价")};
-    for (int c = 0; c < headings.size(); ++c)
-        m_model->setHeaderData(c, Qt::Horizontal, headings.at(c));
+    m_model->setQuery(PointStore::searchProducts(m_searchEdit->text()), headings);
     if (m_model->rowCount() > 0)
         m_pickGrid->setCurrentIndex(m_model->index(0, 0));
     m_pickGrid->setFocus();
@@ -65,9 +62,7 @@ void ProductPicker::searchButtonClick()
 
 int ProductPicker::resultCount() const
 {
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
-    return m_model->rowCount();
+    return m_model->fetchAll();
 }
 
 BasketGrid::Product ProductPicker::product(int row) const

@@ -2,12 +2,13 @@
 
 #include "basketgrid.h"
 
+#include "data/pagedmodel.h"
+
 #include <QWidget>
 
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 // The product search of the purchase and returns windows: the search field with its
@@ -45,6 +46,6 @@ private:
     QPushButton *m_searchButton;
     QGroupBox *m_pickGroup;
     QTableView *m_pickGrid;
-    QSqlQueryModel *m_model;
+    PagedModel *m_model;
     QPushButton *m_hideButton;
 };

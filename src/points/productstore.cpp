@@ -36,13 +36,13 @@ QString searchStatement(const QString &column)
 {
     if (!searchColumns().contains(column))
         throw DbError(QStringLiteral("“%1”不是可以查找的列！").arg(column));
-    return QStringLiteral("select * from 商品档案 where coalesce(%1, '') like ? escape '\\'").arg(column);
+    return QStringLiteral("select * from 商品档案 where lower(coalesce(%1, '')) like lower(?) escape '\\'").arg(column);
 }
 
 QStringList categories()
 {
     QStringList list;
-    QSqlQuery q = Sql::exec(QStringLiteral("select distinct 所属类别 from 商品档案"));
+    QSqlQuery q = Sql::exec(QStringLiteral("select distinct 所属类别 from 商品档案 order by 所属类别 nulls first"));
     while (q.next())
         list << Sql::text(q.value(0));
     return list;
@@ -50,10 +50,11 @@ QStringList categories()
 
 qint64 insert(const Product &product)
 {
-    QSqlQuery q = Sql::exec(QStringLiteral("insert into 商品档案 (所属类别, 商品编号, 商品名称, 单位, 预设单价) "
-                                           "values (?, ?, ?, ?, ?)"),
-                            values(product));
-    return q.lastInsertId().toLongLong();
+    // The number the database gave the row, read back with it (a server has no last id).
+    return Sql::scalar(QStringLiteral("insert into 商品档案 (所属类别, 商品编号, 商品名称, 单位, 预设单价) "
+                                      "values (?, ?, ?, ?, ?) returning 编号"),
+                       values(product))
+        .toLongLong();
 }
 
 void update(qint64 number, const Product &product)

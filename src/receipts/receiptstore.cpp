@@ -44,12 +44,17 @@ void saveReceiptHeader(const QString &shopName, const QString &footer)
 
 QList<Row> journalRows(const QString &journalNumber)
 {
-    return rows(QStringLiteral("select * from 流水记录 where 编号 = ?"), {journalNumber});
+    return rows(QStringLiteral("select * from 流水记录 where 编号 = ? order by %1")
+                    .arg(Sql::insertionOrder(QStringLiteral("流水记录"))),
+                {journalNumber});
 }
 
 QList<Row> consumptionRows(const QString &journalNumber)
 {
-    return rows(QStringLiteral("select * from 消费记录 where 编号 = ?"), {journalNumber});
+    // The lines in the order the basket saved them.
+    return rows(QStringLiteral("select * from 消费记录 where 编号 = ? order by %1")
+                    .arg(Sql::insertionOrder(QStringLiteral("消费记录"))),
+                {journalNumber});
 }
 
 QString consumptionTotal(const QString &journalNumber)

@@ -67,3 +67,11 @@ bool IsNumberValue(const QVariant &value)
         return false;
     }
 }
+
+QList<PageKey> pageKeys(const QList<SortKey> &keys)
+{
+    QList<PageKey> order;
+    for (const SortKey &k : keys)
+        order << PageKey{k.field, k.order};
+    return order;
+}

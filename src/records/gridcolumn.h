@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/pagedquery.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,10 +62,16 @@ bool IsNumberValue(const QVariant &value);
 
 // What a grid hands to its print-out and exports: its columns as shown, its statement
 // with the grid's sort, and the footer row's texts (empty when it has no footer).
+// The grid's SQL order as the data layer reads it.
+QList<PageKey> pageKeys(const QList<SortKey> &keys);
+// Rows read by one statement in a pass over a whole result (find, print, export).
+inline constexpr int PassPageSize = 2000;
+
 struct GridSnapshot
 {
     QList<GridColumn> columns;
-    QString statement;
+    QString statement; // without the sort, which keys holds
     QVariantList values;
+    QList<SortKey> keys;
     QStringList footerTexts;
 };

@@ -94,21 +94,18 @@ void GridPrinter::walk(QPrinter *printer, const std::function<void(const Printed
     const bool hasFooter = !m_snapshot.footerTexts.isEmpty();
     // A closed query prints its titles and no rows.
     const bool open = !m_snapshot.statement.isEmpty();
-    const qint64 rowCount = open
-        ? Sql::scalar(GridSql::count(m_snapshot.statement), m_snapshot.values).toLongLong()
-        : 0;
+    std::optional<PagedQuery> pages;
+    if (open)
+        pages.emplace(m_snapshot.statement, m_snapshot.values, pageKeys(m_snapshot.keys));
+    const qint64 rowCount = open ? pages->count() : 0;
     const qint64 lines = rowCount + (hasFooter ? 1 : 0);
     const int pageCount = int(qMax<qint64>(1, (lines + l.rowsPerPage - 1) / l.rowsPerPage));
 
-    QSqlQuery q;
     QList<int> at;
     if (open) {
-        q = Sql::exec(m_snapshot.statement, m_snapshot.values);
-        const QSqlRecord record = q.record();
         for (const GridColumn &c : m_snapshot.columns)
-            at << record.indexOf(c.field);
+            at << int(pages->fields().indexOf(c.field));
     }
-    bool more = open;
 
     std::optional<QPainter> painter;
     if (!sink) {
@@ -145,12 +142,11 @@ void GridPrinter::walk(QPrinter *printer, const std::function<void(const Printed
         p.number = page;
         p.pages = pageCount;
         p.pageFooter = pageFooterText(page, pageCount);
-        while (p.rows.size() < l.rowsPerPage && more && (more = q.next())) {
+        const QList<QVector<QVariant>> rows = open ? pages->next(l.rowsPerPage) : QList<QVector<QVariant>>();
+        for (const QVector<QVariant> &row : rows) {
             QStringList cells;
             for (int i = 0; i < at.size(); ++i)
-                cells << (at.at(i) < 0
-                              ? QString()
-                              : CellText(q.value(at.at(i)), m_snapshot.columns.at(i).format));
+                cells << (at.at(i) < 0 ? QString() : CellText(row.at(at.at(i)), m_snapshot.columns.at(i).format));
             p.rows << cells;
         }
         p.footerRow = hasFooter && page == pageCount;

@@ -24,7 +24,7 @@ QString sorted(const QString &statement, const QList<SortKey> &keys)
                 + (k.order == Qt::AscendingOrder ? QStringLiteral(" asc")
                                                  : QStringLiteral(" desc"));
     // A line break keeps a trailing comment in the statement from swallowing the wrapper.
-    return QStringLiteral("select * from (\n") + statement + QStringLiteral("\n) order by ")
+    return QStringLiteral("select * from (\n") + statement + QStringLiteral("\n) as 结果 order by ")
         + terms.join(QStringLiteral(", "));
 }
 
@@ -34,7 +34,7 @@ QString footer(const QString &statement, const QStringList &sumFields)
     for (const QString &f : sumFields)
         terms << Sql::decimalSum(quoteName(f));
     return QStringLiteral("select ") + terms.join(QStringLiteral(", "))
-        + QStringLiteral(" from (\n") + statement + QStringLiteral("\n)");
+        + QStringLiteral(" from (\n") + statement + QStringLiteral("\n) as 结果");
 }
 
 QString count(const QString &statement)

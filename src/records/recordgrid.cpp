@@ -146,7 +146,7 @@ void RecordGrid::runQuery(bool recount)
         m_total = -1;
     if (m_query && m_query->isOpen()) {
         try {
-            m_model->run(sortedStatement(), m_query->values());
+            m_model->run(m_query->statement(), m_query->values(), m_sortKeys);
             // The engine reads an unknown quoted name as a text constant, so a sort key
             // the new result lacks would sort by nothing: drop such keys.
             QList<SortKey> known;
@@ -155,7 +155,7 @@ void RecordGrid::runQuery(bool recount)
                     known << k;
             if (known.size() != m_sortKeys.size()) {
                 m_sortKeys = known;
-                m_model->run(sortedStatement(), m_query->values());
+                m_model->run(m_query->statement(), m_query->values(), m_sortKeys);
             }
         } catch (const DbError &e) {
             // An empty grid alone would pass for an empty result.
@@ -342,11 +342,8 @@ void RecordGrid::updateFooter()
     QVariantList results;
     if (needsSql && m_model->isActive()) {
         try {
-            QSqlQuery q
-                = Sql::exec(GridSql::footer(m_query->statement(), sumFields), m_query->values());
-            if (q.next())
-                for (int i = 0; i < sumFields.size() + 1; ++i)
-                    results << q.value(i);
+            // Over the rows the grid reads: saves made since it opened are not counted.
+            results = m_model->totals(sumFields);
         } catch (const DbError &e) {
             ShowStandardError(e.text(), this);
         }
@@ -413,8 +410,10 @@ qint64 RecordGrid::totalRowCount()
 {
     if (!m_model->isActive())
         return 0;
-    if (m_total < 0)
-        m_total = Sql::scalar(GridSql::count(m_query->statement()), m_query->values()).toLongLong();
+    if (m_total < 0) {
+        const QVariantList totals = m_model->totals({});
+        m_total = totals.isEmpty() ? 0 : totals.first().toLongLong();
+    }
     return m_total;
 }
 
@@ -452,24 +451,26 @@ int RecordGrid::findNext(int column, const QString &value, bool wholeCell)
     if (!m_model->isActive() || column < 0 || column >= shown.size())
         return -1;
     const int start = currentRow() + 1;
-    // A fresh forward-only pass over the grid's own order finds rows not fetched yet
-    // without holding them; only the rows up to the match are then fetched.
-    QSqlQuery q = Sql::exec(sortedStatement(), m_query->values());
-    const int at = q.record().indexOf(shown.at(column).field);
+    // A fresh pass over the grid's own order finds rows not fetched yet without holding
+    // them; only the rows up to the match are then fetched.
+    PagedQuery pages(m_query->statement(), m_query->values(), pageKeys(m_sortKeys));
+    const int at = int(pages.fields().indexOf(shown.at(column).field));
     if (at < 0)
         return -1;
     const CellFormat format = shown.at(column).format;
     int row = 0;
-    for (; q.next(); ++row) {
-        if (row < start)
-            continue;
-        const QString text = CellText(q.value(at), format);
-        const bool match = wholeCell ? text.compare(value, Qt::CaseInsensitive) == 0
-                                     : text.contains(value, Qt::CaseInsensitive);
-        if (match) {
-            q.finish();
-            setCurrentRow(row);
-            return row;
+    while (!pages.atEnd()) {
+        for (const QVector<QVariant> &r : pages.next(PassPageSize)) {
+            if (row >= start) {
+                const QString text = CellText(r.at(at), format);
+                const bool match = wholeCell ? text.compare(value, Qt::CaseInsensitive) == 0
+                                             : text.contains(value, Qt::CaseInsensitive);
+                if (match) {
+                    setCurrentRow(row);
+                    return row;
+                }
+            }
+            ++row;
         }
     }
     return -1;
@@ -490,8 +491,9 @@ GridSnapshot RecordGrid::snapshot()
     GridSnapshot s;
     s.columns = m_model->columns();
     if (m_model->isActive()) {
-        s.statement = sortedStatement();
+        s.statement = m_query->statement();
         s.values = m_query->values();
+        s.keys = m_sortKeys;
     }
     if (hasFooter())
         s.footerTexts = m_footerTexts;

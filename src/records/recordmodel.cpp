@@ -36,15 +36,13 @@ void RecordModel::mapColumns()
     m_marks.resize(m_shown.size());
 }
 
-void RecordModel::run(const QString &statement, const QVariantList &values)
+void RecordModel::run(const QString &statement, const QVariantList &values, const QList<SortKey> &keys)
 {
     clear();
-    QSqlQuery q = Sql::exec(statement, values);
+    PagedQuery pages(statement, values, pageKeys(keys));
     beginResetModel();
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        m_fields << r.fieldName(i);
-    m_query = std::move(q);
+    m_fields = pages.fields();
+    m_pages = std::move(pages);
     m_active = true;
     m_atEnd = false;
     mapColumns();
@@ -52,12 +50,17 @@ void RecordModel::run(const QString &statement, const QVariantList &values)
     fetchMore();
 }
 
+QVariantList RecordModel::totals(const QStringList &sumFields) const
+{
+    return m_pages ? m_pages->totals(sumFields) : QVariantList();
+}
+
 void RecordModel::clear()
 {
     beginResetModel();
     m_rows.clear();
     m_fields.clear();
-    m_query.reset();
+    m_pages.reset();
     m_active = false;
     m_atEnd = true;
     mapColumns();
@@ -164,20 +167,12 @@ void RecordModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     QList<QVector<QVariant>> batch;
-    const int width = int(m_fields.size());
-    while (batch.size() < BatchSize && m_query->next()) {
-        QVector<QVariant> row(width);
-        for (int i = 0; i < width; ++i)
-            row[i] = m_query->value(i);
-        batch << std::move(row);
-    }
-    if (batch.size() < BatchSize) {
-        // Releases the engine's read cursor once everything is here.
+    try {
+        batch = m_pages->next(BatchSize);
+        m_atEnd = m_pages->atEnd();
+    } catch (const DbError &e) {
         m_atEnd = true;
-        const QSqlError error = m_query->lastError();
-        m_query->finish();
-        if (error.isValid())
-            Q_EMIT fetchFailed(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+        Q_EMIT fetchFailed(e.text());
     }
     if (batch.isEmpty())
         return;

@@ -2,17 +2,18 @@
 
 #include "gridcolumn.h"
 
+#include "data/pagedquery.h"
+
 #include <QAbstractTableModel>
 #include <QList>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 #include <optional>
 
-// The rows of one statement, read forward as the view asks for more (fetchMore), so a
-// large result opens at once and only the rows scrolled to are held.
+// The rows of one statement, read a page at a time as the view asks for more (fetchMore), so
+// a large result opens at once and only the rows scrolled to are held.
 class RecordModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,8 +24,11 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     // The columns shown: the set ones, or the result's own.
     QList<GridColumn> columns() const;
-    // Runs the statement and shows its first rows. Throws DbError; the model is empty then.
-    void run(const QString &statement, const QVariantList &values);
+    // Runs the statement in the order of the keys and shows its first rows. Throws DbError;
+    // the model is empty then.
+    void run(const QString &statement, const QVariantList &values, const QList<SortKey> &keys = {});
+    // count(*) and sums over the rows the model reads (count first); empty when inactive.
+    QVariantList totals(const QStringList &sumFields) const;
     void clear();
     bool isActive() const { return m_active; }
     // Column names of the last result.
@@ -61,7 +65,7 @@ private:
     QStringList m_fields;
     QStringList m_marks;
     QList<QVector<QVariant>> m_rows;
-    std::optional<QSqlQuery> m_query;
+    std::optional<PagedQuery> m_pages;
     bool m_active = false;
     bool m_atEnd = true;
 };

@@ -6,9 +6,12 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void lookupsUseIndexes();
     void openRefusesBadFiles_data();
     void openRefusesBadFiles();
+    void openRefusesBadServers_data();
+    void openRefusesBadServers();
     void emptyResultReadsEmpty();
     void preparedStatementsFollowTheConnection();
     void preparedStatementsHoldNoLock();
@@ -46,11 +51,13 @@ void TestData::schemaHasTwelveTablesWithTheirColumns()
     QCOMPARE(tables.size(), 12 + Schema::addedTableNames().size());
     for (const QString &t : Schema::tableNames() + Schema::addedTableNames())
         QVERIFY2(tables.contains(t), qPrintable(t));
+    // A server keeps each table's insertion order in a column of its own.
     const auto columns = [&](const QString &table) {
         QStringList names;
         const QSqlRecord r = db.record(table);
         for (int i = 0; i < r.count(); ++i)
-            names << r.fieldName(i);
+            if (!CurrentEngine().hiddenColumns(table).contains(r.fieldName(i)))
+                names << r.fieldName(i);
         return names;
     };
     QCOMPARE(columns("会员卡信息"), QStringList({"会员卡号", "卡类别", "会员姓名", "性别", "身份证号", "会员生日", "生日", "地址", "固定电话", "手机", "引荐人卡号", "引荐人姓名", "起用日期", "积分", "口头挂失标志"}));
@@ -89,6 +96,16 @@ void TestData::referenceContent()
 
 void TestData::mkdbRefusesExistingFile()
 {
+    if (Fixture::onServer()) {
+        // A database that holds the tables already is refused, and keeps its rows.
+        Fixture fx;
+        fx.exec("insert into 会员卡信息 (会员卡号) values ('A1')");
+        QString error;
+        QVERIFY(!Schema::createDatabase(fx.location(), &error));
+        QVERIFY(error.contains("会员卡信息"));
+        QCOMPARE(fx.count("会员卡信息"), 1);
+        return;
+    }
     Fixture fx(false);
     const QString path = BaseFolder::databasePath();
     const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
@@ -119,10 +136,10 @@ void TestData::memberDefaultsAndQuotedNumbers()
     QCOMPARE(fx.scalar("select 积分 from 会员卡信息 where 会员卡号 = ?", {"A1"}).toDouble(), 0.0);
     QCOMPARE(fx.scalar("select 口头挂失标志 from 会员卡信息").toInt(), 0);
     // Numbers held as text by the windows are converted by the engine.
-    fx.exec("update 会员卡信息 set 积分 = round(积分 + ?, 2) where 会员卡号 = ?", {QString("5"), "A1"});
+    fx.exec("update 会员卡信息 set 积分 = round(cast(积分 + ? as numeric), 2) where 会员卡号 = ?", {QString("5"), "A1"});
     QCOMPARE(fx.scalar("select 积分 from 会员卡信息").toDouble(), 5.0);
     for (int i = 0; i < 1000; ++i)
-        fx.exec("update 会员卡信息 set 积分 = round(积分 + ?, 2) where 会员卡号 = ?", {0.1, "A1"});
+        fx.exec("update 会员卡信息 set 积分 = round(cast(积分 + ? as numeric), 2) where 会员卡号 = ?", {0.1, "A1"});
     QCOMPARE(Sql::text(fx.scalar("select 积分 from 会员卡信息")), QString("105"));
 }
 
@@ -150,7 +167,7 @@ void TestData::numberColumnsRefuseText_data()
                              << "“会员卡号”不能为空，不能保存！" << true;
     // Refusals no operator can cause keep the engine's text.
     QTest::newRow("flag") << "insert into 会员卡信息 (会员卡号, 口头挂失标志) values ('B', 5)"
-                          << "CHECK constraint failed" << false;
+                          << "口头挂失标志" << false;
     QTest::newRow("no table") << "insert into 没有的表 values (1)" << "没有的表" << false;
 }
 
@@ -163,7 +180,14 @@ void TestData::numberColumnsRefuseText()
     Fixture fx;
     fx.exec("insert into 会员卡信息 (会员卡号) values ('DUP')");
     fx.exec("insert into 卡类别 (卡类别, 折扣) values ('DUP', '95')");
-    QCOMPARE(fx.scalar("select typeof(折扣) from 卡类别").toString(), QString("real"));
+    QCOMPARE(fx.scalar("select 折扣 + 1 from 卡类别").toDouble(), 96.0);
+    // A server refuses a text for a number before it looks at the column, so it names the
+    // value rather than the field.
+    static const QRegularExpression field("^“([^”]*)”只能填写数字，不能保存！$");
+    if (Fixture::onServer() && field.match(explained).hasMatch()) {
+        const QString typed = statement.section('\'', -2, -2);
+        explained = QString("“%1”不是数字，不能保存！").arg(typed);
+    }
     const int members = fx.count("会员卡信息");
     for (const bool prepared : {false, true}) {
         try {
@@ -235,8 +259,19 @@ void TestData::lookupsUseIndexes()
 {
     QFETCH(QString, statement);
     Fixture fx;
-    QSqlQuery q = Sql::exec("explain query plan " + statement);
     QStringList plan;
+    if (Fixture::onServer()) {
+        // The tables are empty: a whole-table read would win if it were allowed.
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec("set enable_seqscan = off"));
+        QVERIFY2(q.exec("explain " + statement), qPrintable(q.lastError().text()));
+        while (q.next())
+            plan << q.value(0).toString();
+        const QString text = plan.join(" / ");
+        QVERIFY2(text.contains("Index") && !text.contains("Seq Scan"), qPrintable(text));
+        return;
+    }
+    QSqlQuery q = Sql::exec("explain query plan " + statement);
     while (q.next())
         plan << q.value(3).toString();
     const QString text = plan.join(" / ");
@@ -254,6 +289,8 @@ void TestData::openRefusesBadFiles_data()
 void TestData::openRefusesBadFiles()
 {
     QFETCH(QByteArray, kind);
+    if (Fixture::onServer())
+        QSKIP("a file's damage; openRefusesBadServers covers the server");
     Fixture fx(false);
     const QString path = BaseFolder::databasePath();
     QFile f(path);
@@ -310,6 +347,49 @@ void TestData::openRefusesBadFiles()
         QCOMPARE(QFileInfo(path).size(), sizeBefore);
 }
 
+// What a counter pointed at the wrong server sees: a reason, no hang, nothing open.
+void TestData::openRefusesBadServers_data()
+{
+    QTest::addColumn<QString>("conninfo");
+    QTest::newRow("typo in a keyword") << "hots=/nowhere dbname=x";
+    QTest::newRow("server not running") << "host=/nonexistent/socket/folder user=hyjf dbname=x";
+    if (Fixture::onServer())
+        QTest::newRow("no such database") << Fixture::serverConninfo() + " dbname=no_such_database";
+    QTest::newRow("another program's database") << "foreign";
+}
+
+void TestData::openRefusesBadServers()
+{
+    QFETCH(QString, conninfo);
+    if (!Fixture::onServer())
+        QSKIP("needs the test server");
+    Fixture fx(false);
+    DatabaseLocation location = DatabaseLocation::server(conninfo);
+    if (conninfo == "foreign") {
+        location = Fixture::createServerDatabase();
+        TDM1 other;
+        QVERIFY(CurrentEngine().kind() == EngineKind::SQLite); // nothing open yet
+        QVERIFY(EngineFor(EngineKind::PostgreSQL).connect(location, "foreign", nullptr));
+        {
+            QSqlQuery q(QSqlDatabase::database("foreign", false));
+            QVERIFY(q.exec("create table t (x integer)"));
+        }
+        QSqlDatabase::database("foreign", false).close();
+        QSqlDatabase::removeDatabase("foreign");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    QVERIFY(!fx.dm.open(location, &error));
+    QVERIFY(!error.trimmed().isEmpty());
+    QVERIFY(!fx.dm.isOpen());
+    QVERIFY(timer.elapsed() < 15000);
+    if (conninfo == "foreign") {
+        QVERIFY2(error.contains("会员卡信息"), qPrintable(error));
+        Fixture::dropServerDatabase(location);
+    }
+}
+
 void TestData::emptyResultReadsEmpty()
 {
     Fixture fx;
@@ -331,10 +411,16 @@ void TestData::preparedStatementsFollowTheConnection()
     QCOMPARE(Sql::execute("update 会员卡信息 set 积分 = 5 where 会员卡号 = ?", {"A1"}), 1);
     QCOMPARE(Sql::firstRow("select * from 会员卡信息 where 会员卡号 = ?", {"A1"})->value("积分").toDouble(), 5.0);
 
-    const QString other = fx.file("other.mdb");
+    const DatabaseLocation other = Fixture::onServer() ? Fixture::createServerDatabase()
+                                                       : DatabaseLocation::file(fx.file("other.mdb"));
     QString error;
-    QVERIFY(Schema::createDatabase(other, &error));
+    QVERIFY2(Schema::createDatabase(other, &error), qPrintable(error));
     QVERIFY2(fx.dm.open(other, &error), qPrintable(error));
+    const auto dropOther = qScopeGuard([&] {
+        fx.dm.close();
+        if (other.isServer())
+            Fixture::dropServerDatabase(other);
+    });
     QCOMPARE(Sql::scalar(count, {"A1"}).toInt(), 0);
     QCOMPARE(Sql::execute("update 会员卡信息 set 积分 = 5 where 会员卡号 = ?", {"A1"}), 0);
     QVERIFY(!Sql::firstRow("select * from 会员卡信息 where 会员卡号 = ?", {"A1"}));
@@ -351,10 +437,9 @@ void TestData::preparedStatementsHoldNoLock()
     QVERIFY(Sql::scalar("select 会员卡号 from 会员卡信息 where 会员卡号 >= ?", {""}).isValid());
     QVERIFY(Sql::firstRow("select * from 会员卡信息 where 会员卡号 >= ?", {""}));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
-        db.setDatabaseName(BaseFolder::databasePath());
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        QVERIFY(db.open());
+        QString error;
+        QVERIFY2(CurrentEngine().connect(fx.location(), "writer", &error), qPrintable(error));
+        QSqlDatabase db = QSqlDatabase::database("writer", false);
         QSqlQuery q(db);
         QVERIFY2(q.exec("insert into 会员卡信息 (会员卡号) values ('B2')"), qPrintable(q.lastError().text()));
         db.close();

@@ -2,6 +2,7 @@
 #include "points/pointstore.h"
 #include "points/shangpindanganfrm.h"
 #include "records/recordgrid.h"
+#include "data/pagedquery.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
@@ -113,9 +114,11 @@ void TestCatalogue::addEditAndCancel()
     QCOMPARE(c.panel(), QStringList({"文具", "SP'9", "铅笔\"2B\"", "支", "1.5"}));
     QCOMPARE(Sql::text(c.grid()->value(c.grid()->currentRow(), "商品编号")), QString("SP'9"));
     // The purchase window finds it at once.
-    QSqlQuery found = PointStore::searchProducts("SP'");
-    QVERIFY(found.next());
-    QCOMPARE(found.value("商品名称").toString(), QString("铅笔\"2B\""));
+    const SqlStatement search = PointStore::searchProducts("SP'");
+    PagedQuery found(search.text, search.values);
+    const QList<QVector<QVariant>> rows = found.next(10);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().at(found.fields().indexOf("商品名称")).toString(), QString("铅笔\"2B\""));
 
     c.window->editButton()->click();
     QCOMPARE(c.window->state(), Tshangpindangan::State::Edit);

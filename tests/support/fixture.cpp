@@ -6,8 +6,12 @@
 #include "data/schema.h"
 #include "data/sql.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 Fixture::Fixture(bool openDatabase)
@@ -19,18 +23,78 @@ Fixture::Fixture(bool openDatabase)
     BaseFolder::setPath(m_dir.path());
     Clock::setFixed(fixedNow());
     SetCurrentOperator(QStringLiteral("0001"), QString());
+    m_location = onServer() ? createServerDatabase() : DatabaseLocation::file(BaseFolder::databasePath());
+    // What the program chooses when it starts (TMAIN, tools) is this database too.
+    if (onServer())
+        qputenv("HYJF_DATABASE", m_location.target.toUtf8());
     QString error;
-    if (!Schema::createDatabase(BaseFolder::databasePath(), &error))
+    if (!Schema::createDatabase(m_location, &error))
         qFatal("cannot create the test database: %s", qPrintable(error));
-    if (openDatabase && !dm.open(BaseFolder::databasePath(), &error))
+    if (openDatabase && !dm.open(m_location, &error))
         qFatal("cannot open the test database: %s", qPrintable(error));
 }
 
 Fixture::~Fixture()
 {
     dm.close();
+    if (onServer()) {
+        qunsetenv("HYJF_DATABASE");
+        dropServerDatabase(m_location);
+    }
     Clock::setFixed({});
     BaseFolder::setPath({});
+}
+
+bool Fixture::onServer()
+{
+    return qEnvironmentVariable("HYJF_TEST_ENGINE") == QLatin1String("PostgreSQL");
+}
+
+QString Fixture::serverConninfo()
+{
+    static const QString conninfo = [] {
+        QFile f(QDir(qEnvironmentVariable("HYJF_TEST_PGDIR")).filePath(QStringLiteral("conninfo")));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("the test server is not running: no %s", qPrintable(f.fileName()));
+        return QString::fromUtf8(f.readAll()).trimmed();
+    }();
+    return conninfo;
+}
+
+namespace {
+
+// Runs one statement on the test server's maintenance database.
+void adminExec(const QString &statement)
+{
+    const QString name = QStringLiteral("fixture-admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(Fixture::serverConninfo() + QStringLiteral(" dbname=postgres"));
+        if (!db.open())
+            qFatal("cannot reach the test server: %s", qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            qFatal("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+DatabaseLocation Fixture::createServerDatabase()
+{
+    static int made = 0;
+    const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    adminExec(QStringLiteral("create database \"%1\"").arg(name));
+    return DatabaseLocation::server(serverConninfo() + QStringLiteral(" dbname=") + name);
+}
+
+void Fixture::dropServerDatabase(const DatabaseLocation &location)
+{
+    const QString name = location.target.section(QStringLiteral("dbname="), -1).trimmed();
+    adminExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(name));
 }
 
 QString Fixture::file(const QString &relative) const

@@ -19,6 +19,15 @@ public:
     ~Fixture();
 
     QString base() const { return m_dir.path(); }
+    // The test's database: the SQLite file in the folder, or a new database on the test
+    // server when HYJF_TEST_ENGINE is PostgreSQL.
+    const DatabaseLocation &location() const { return m_location; }
+    static bool onServer();
+    // The test server's connection string without a database name.
+    static QString serverConninfo();
+    // A new empty database on the test server, dropped by dropServerDatabase.
+    static DatabaseLocation createServerDatabase();
+    static void dropServerDatabase(const DatabaseLocation &location);
     QString file(const QString &relative) const;
     // Runs a statement on the open database (a test's own setup or check).
     void exec(const QString &statement, const QVariantList &values = {});
@@ -33,4 +42,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    DatabaseLocation m_location;
 };

@@ -1,0 +1,430 @@
+#include "engine.h"
+
+#include "sql.h"
+
+#include <QCoreApplication>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+#include <libpq-fe.h>
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString engineText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+void execOrThrow(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery q(db);
+    if (!q.exec(statement))
+        throw DbError::from(q.lastError());
+}
+
+QString between(const QString &text, const QString &before, QChar after)
+{
+    const qsizetype at = text.indexOf(before);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + before.size();
+    const qsizetype end = after.isNull() ? -1 : text.indexOf(after, start);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+// The embedded file of a single counter. Its schema text is the one existing files carry,
+// so files written before and after read alike.
+class SqliteEngine final : public Engine
+{
+public:
+    EngineKind kind() const override { return EngineKind::SQLite; }
+
+    bool connect(const DatabaseLocation &location, const QString &name, QString *error) const override
+    {
+        QString why;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(location.target);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            if (!db.open()) {
+                why = engineText(db.lastError());
+            } else {
+                QSqlQuery q(db);
+                // DELETE journal: between transactions the file alone is the whole database,
+                // so a plain file copy is a complete backup.
+                for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL",
+                                           "PRAGMA foreign_keys=OFF"}) {
+                    if (!q.exec(QString::fromLatin1(pragma))) {
+                        why = engineText(q.lastError());
+                        break;
+                    }
+                }
+            }
+            if (!why.isEmpty())
+                db.close();
+        }
+        if (why.isEmpty())
+            return true;
+        QSqlDatabase::removeDatabase(name);
+        if (error)
+            *error = why;
+        return false;
+    }
+
+    QStringList tablesPresent(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'")))
+            throw DbError::from(q.lastError());
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+    QString textColumn(const QString &column, const QString &extra) const override
+    {
+        return QStringLiteral("%1 TEXT%2").arg(quoted(column), extra);
+    }
+
+    // SQLite keeps a letter typed into a number column as text; the check makes it refuse.
+    QString numberColumn(const QString &column, const QString &extra) const override
+    {
+        return QStringLiteral("%1 REAL%2 CHECK (typeof(%1) IN ('integer','real','null'))").arg(quoted(column), extra);
+    }
+
+    QString flagColumn(const QString &column, const QString &extra) const override
+    {
+        return QStringLiteral("%1 INTEGER%2 CHECK (%1 IS NULL OR %1 IN (0, 1))").arg(quoted(column), extra);
+    }
+
+    QString serialKeyColumn(const QString &column) const override
+    {
+        return QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(quoted(column));
+    }
+
+    QStringList hiddenColumns(const QString &) const override { return {}; }
+    QStringList hiddenColumnDefinitions(const QString &) const override { return {}; }
+
+    QString createIndex(const QString &name, const QString &table, const QStringList &columns,
+                        bool unique) const override
+    {
+        QStringList names;
+        for (const QString &c : columns)
+            names << quoted(c);
+        return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+            .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoted(name), quoted(table),
+                 names.join(QStringLiteral(", ")));
+    }
+
+    // IMMEDIATE takes the write lock at once: what the save reads stays true until it commits,
+    // also against another program on the same file.
+    void begin(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN IMMEDIATE")); }
+    void commit(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("COMMIT")); }
+    void rollback(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("ROLLBACK")); }
+
+    DbFault classify(const QSqlError &error) const override
+    {
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok);
+        if (!ok)
+            return DbFault::Other;
+        switch (code) {
+        case 2067: // SQLITE_CONSTRAINT_UNIQUE
+        case 1555: // SQLITE_CONSTRAINT_PRIMARYKEY
+            return DbFault::Unique;
+        case 275: // SQLITE_CONSTRAINT_CHECK
+            return DbFault::Check;
+        case 1299: // SQLITE_CONSTRAINT_NOTNULL
+            return DbFault::NotNull;
+        case 20: // SQLITE_MISMATCH
+            return DbFault::NotANumber;
+        }
+        switch (code & 0xff) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return DbFault::Busy;
+        case 9: // SQLITE_INTERRUPT
+            return DbFault::Timeout;
+        }
+        return DbFault::Other;
+    }
+
+    // "UNIQUE constraint failed: 卡类别.卡类别"; "CHECK constraint failed: typeof("折扣") ...".
+    QString faultColumn(const QSqlError &error) const override
+    {
+        const QString text = error.databaseText();
+        switch (classify(error)) {
+        case DbFault::NotNull:
+        case DbFault::Unique: {
+            const QString names = between(text, QStringLiteral("failed: "), QLatin1Char(','));
+            return names.mid(names.indexOf(QLatin1Char('.')) + 1).trimmed();
+        }
+        case DbFault::Check: {
+            // An unnamed column check is reported by its column's name.
+            const QString failed = between(text, QStringLiteral("failed: "), QChar());
+            return failed.contains(QLatin1Char('"')) ? between(failed, QStringLiteral("\""), QLatin1Char('"'))
+                                                     : failed.trimmed();
+        }
+        default:
+            return {};
+        }
+    }
+
+    QString rowKey(const QString &) const override { return QStringLiteral("rowid"); }
+
+    bool isSingleFile() const override { return true; }
+    QStringList otherCounters(QSqlDatabase &) const override { return {}; }
+};
+
+// libpq keyword values stand in single quotes, with quotes and backslashes escaped.
+QString conninfoValue(const QString &value)
+{
+    QString inner = value;
+    inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    inner.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+// A PostgreSQL server shared by several counters.
+class PostgresEngine final : public Engine
+{
+public:
+    // How long the program waits: for the server to answer a connection, and for one
+    // statement (the longest are the sums over a whole journal).
+    static constexpr int ConnectSeconds = 10;
+    static constexpr int StatementSeconds = 60;
+
+    EngineKind kind() const override { return EngineKind::PostgreSQL; }
+
+    bool connect(const DatabaseLocation &location, const QString &name, QString *error) const override
+    {
+        QString why;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            // Ours first: a keyword the shop writes into its connection string wins. A dead
+            // server is noticed by the keepalives instead of leaving the counter waiting.
+            const QString ours = QStringLiteral("connect_timeout=%1 application_name=%2 keepalives=1 "
+                                                "keepalives_idle=30 keepalives_interval=10 keepalives_count=3 ")
+                                     .arg(ConnectSeconds)
+                                     .arg(conninfoValue(CounterName()));
+            db.setConnectOptions(ours + location.target);
+            if (!db.open()) {
+                why = engineText(db.lastError()).trimmed();
+            } else {
+                QSqlQuery q(db);
+                for (const QString &setting :
+                     {QStringLiteral("SET statement_timeout = %1").arg(StatementSeconds * 1000),
+                      QStringLiteral("SET client_min_messages = warning")}) {
+                    if (!q.exec(setting)) {
+                        why = engineText(q.lastError()).trimmed();
+                        break;
+                    }
+                }
+            }
+            if (!why.isEmpty())
+                db.close();
+        }
+        if (why.isEmpty())
+            return true;
+        QSqlDatabase::removeDatabase(name);
+        if (error)
+            *error = why;
+        return false;
+    }
+
+    QStringList tablesPresent(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select table_name from information_schema.tables "
+                                   "where table_schema = current_schema() and table_type = 'BASE TABLE'")))
+            throw DbError::from(q.lastError());
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+    // Byte order, as SQLite compares text, whatever locale the database was made with.
+    QString textColumn(const QString &column, const QString &extra) const override
+    {
+        return QStringLiteral("%1 text COLLATE \"C\"%2").arg(quoted(column), extra);
+    }
+
+    // Eight bytes (real would keep 12345.67 as 12345.669921875); no NaN or infinity, which
+    // no sum or balance could carry on. The check is named after its column, so a refusal
+    // says which field it was.
+    QString numberColumn(const QString &column, const QString &extra) const override
+    {
+        return QStringLiteral("%1 double precision%2 CONSTRAINT %1 CHECK (%1 NOT IN ('NaN', 'Infinity', '-Infinity'))")
+            .arg(quoted(column), extra);
+    }
+
+    QString flagColumn(const QString &column, const QString &extra) const override
+    {
+        return QStringLiteral("%1 integer%2 CONSTRAINT %1 CHECK (%1 IN (0, 1))").arg(quoted(column), extra);
+    }
+
+    QString serialKeyColumn(const QString &column) const override
+    {
+        return QStringLiteral("%1 bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY").arg(quoted(column));
+    }
+
+    // A server keeps no insertion order of its own: rows carry a number it assigns.
+    QStringList hiddenColumns(const QString &table) const override
+    {
+        if (table == QStringLiteral("商品档案"))
+            return {};
+        return {rowKeyName};
+    }
+    QStringList hiddenColumnDefinitions(const QString &table) const override
+    {
+        QStringList definitions;
+        for (const QString &c : hiddenColumns(table))
+            definitions << QStringLiteral("%1 bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY").arg(quoted(c));
+        return definitions;
+    }
+
+    // Lookup indexes also serve the grids' pages, which read in the order (column, insertion)
+    // with empty values first, as SQLite sorts them.
+    QString createIndex(const QString &name, const QString &table, const QStringList &columns,
+                        bool unique) const override
+    {
+        QStringList names;
+        for (const QString &c : columns)
+            names << (unique ? quoted(c) : quoted(c) + QStringLiteral(" NULLS FIRST"));
+        if (!unique)
+            names << rowKey(table);
+        return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+            .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoted(name), quoted(table),
+                 names.join(QStringLiteral(", ")));
+    }
+
+    // Through the driver: a BEGIN sent as a prepared statement would not start anything.
+    void begin(QSqlDatabase &db) const override
+    {
+        if (!db.transaction())
+            throw DbError::from(db.lastError());
+    }
+    void commit(QSqlDatabase &db) const override
+    {
+        if (!db.commit())
+            throw DbError::from(db.lastError());
+    }
+    void rollback(QSqlDatabase &db) const override
+    {
+        if (!db.rollback())
+            throw DbError::from(db.lastError());
+    }
+
+    DbFault classify(const QSqlError &error) const override
+    {
+        const QString state = error.nativeErrorCode();
+        if (state == QLatin1String("23505"))
+            return DbFault::Unique;
+        if (state == QLatin1String("23514"))
+            return DbFault::Check;
+        if (state == QLatin1String("23502"))
+            return DbFault::NotNull;
+        if (state == QLatin1String("22P02") || state == QLatin1String("22003"))
+            return DbFault::NotANumber;
+        if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+            return DbFault::Busy;
+        if (state == QLatin1String("57014"))
+            return DbFault::Timeout;
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+            return DbFault::ConnectionLost;
+        // libpq reports a broken connection without a state.
+        if (state.isEmpty() && connectionBroken())
+            return DbFault::ConnectionLost;
+        return DbFault::Other;
+    }
+
+    // 'violates check constraint "折扣"'; 'DETAIL:  Key (卡类别)=(金卡) already exists.'
+    QString faultColumn(const QSqlError &error) const override
+    {
+        const QString text = error.databaseText();
+        switch (classify(error)) {
+        case DbFault::Unique: {
+            QString column = between(text, QStringLiteral("Key ("), QLatin1Char(')'));
+            if (column.startsWith(QLatin1Char('"')) && column.endsWith(QLatin1Char('"')) && column.size() > 1)
+                column = column.mid(1, column.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            return column;
+        }
+        case DbFault::Check:
+            return between(text, QStringLiteral("constraint \""), QLatin1Char('"'));
+        case DbFault::NotNull:
+            return between(text, QStringLiteral("column \""), QLatin1Char('"'));
+        default:
+            return {};
+        }
+    }
+
+    QString rowKey(const QString &table) const override
+    {
+        return quoted(table == QStringLiteral("商品档案") ? QStringLiteral("编号") : rowKeyName);
+    }
+
+    bool isSingleFile() const override { return false; }
+
+    QStringList otherCounters(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select coalesce(application_name, '') || ' ' || coalesce(host(client_addr), '') "
+                                 "from pg_stat_activity where datname = current_database() "
+                                 "and pid <> pg_backend_pid() and application_name like ?"));
+        q.addBindValue(QStringLiteral("huiyuanjifen%"));
+        if (!q.exec())
+            throw DbError::from(q.lastError());
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString().trimmed();
+        return names;
+    }
+
+private:
+    static inline const QString rowKeyName = QStringLiteral("行号");
+
+    static bool connectionBroken()
+    {
+        const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        if (!db.isValid() || !db.driver())
+            return false;
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+            return false;
+        PGconn *connection = *static_cast<PGconn *const *>(handle.data());
+        return !connection || PQstatus(connection) == CONNECTION_BAD;
+    }
+};
+
+} // namespace
+
+const Engine &EngineFor(EngineKind kind)
+{
+    static const SqliteEngine sqlite;
+    static const PostgresEngine postgres;
+    return kind == EngineKind::PostgreSQL ? static_cast<const Engine &>(postgres) : sqlite;
+}
+
+const Engine &CurrentEngine()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    return EngineFor(db.driverName() == QLatin1String("QPSQL") ? EngineKind::PostgreSQL : EngineKind::SQLite);
+}
+
+QString CounterName()
+{
+    // ASCII only: the server cuts names to 63 bytes and replaces other characters.
+    QString host = QSysInfo::machineHostName();
+    host.removeIf([](QChar c) { return c.unicode() > 126 || c.unicode() < 33; });
+    return QStringLiteral("huiyuanjifen@%1/%2").arg(host).arg(QCoreApplication::applicationPid());
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "database.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+// What went wrong in the engine, read from its error code (SQLite's extended result code,
+// PostgreSQL's SQLSTATE), never from its English text.
+enum class DbFault {
+    Other,
+    Unique,         // a value that must be unique is taken
+    Check,          // a column's check refused the value
+    NotNull,        // a required value is missing
+    NotANumber,     // text or an impossible number for a number column
+    Busy,           // another save holds the database; waited long enough
+    Timeout,        // the statement ran longer than the program waits
+    ConnectionLost, // the server went away or ended the connection
+};
+
+// Everything that differs between the two engines. Stores and windows write one SQL text
+// that both accept and never ask which engine they run on; what cannot be written so lives
+// behind this interface.
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+
+    virtual EngineKind kind() const = 0;
+
+    // Opens a connection with the given name and applies the engine's settings (journal
+    // and sync mode; timeouts and the counter's name on a server). On failure the
+    // connection is removed again and error holds the engine's reason.
+    virtual bool connect(const DatabaseLocation &location, const QString &name, QString *error) const = 0;
+    // Which of the program's twelve tables the database holds.
+    virtual QStringList tablesPresent(QSqlDatabase &db) const = 0;
+
+    // The one schema description, in this engine's column types. A number column refuses
+    // text (and, on the server, NaN and infinities); a flag holds 0 or 1.
+    virtual QString textColumn(const QString &column, const QString &extra = {}) const = 0;
+    virtual QString numberColumn(const QString &column, const QString &extra = {}) const = 0;
+    virtual QString flagColumn(const QString &column, const QString &extra = {}) const = 0;
+    // A whole-number key the database assigns in increasing order (商品档案.编号).
+    virtual QString serialKeyColumn(const QString &column) const = 0;
+    // Columns the engine needs beyond the described ones (their names, and their
+    // definitions): the server keeps each table's insertion order in a key of its own.
+    virtual QStringList hiddenColumns(const QString &table) const = 0;
+    virtual QStringList hiddenColumnDefinitions(const QString &table) const = 0;
+    virtual QString createIndex(const QString &name, const QString &table, const QStringList &columns,
+                                bool unique) const = 0;
+
+    // A save's transaction. begin() takes the database for this save alone before the
+    // save's first statement, so checks read inside it stay true until the commit.
+    virtual void begin(QSqlDatabase &db) const = 0;
+    virtual void commit(QSqlDatabase &db) const = 0;
+    virtual void rollback(QSqlDatabase &db) const = 0;
+
+    virtual DbFault classify(const QSqlError &error) const = 0;
+    // The column an engine error names (the refused or duplicate column), when it names one.
+    virtual QString faultColumn(const QSqlError &error) const = 0;
+
+    // The expression that orders a table's rows as they were inserted, and tells one row
+    // from another. Only the data layer puts it into statements.
+    virtual QString rowKey(const QString &table) const = 0;
+
+    // Backup and restore: true when the database is one file that a plain copy saves
+    // whole (SQLite); a server is saved and restored by pg_dump and pg_restore.
+    virtual bool isSingleFile() const = 0;
+    // Other programs of ours connected to the same database now (their names); a restore
+    // or an initialisation must not pull the data from under them.
+    virtual QStringList otherCounters(QSqlDatabase &db) const = 0;
+};
+
+const Engine &EngineFor(EngineKind kind);
+// The engine of the program's open connection (SQLite when none is open).
+const Engine &CurrentEngine();
+
+// The name this program gives its connections on a server (application_name).
+QString CounterName();
