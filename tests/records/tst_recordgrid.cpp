@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -41,10 +42,10 @@ void addManyJournalRows(int count)
 {
     TransactionGuard tx;
     QSqlQuery q
-        = Sql::exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+        = Sql::exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < cast(? as integer)) "
                     "insert into 流水记录 (会员卡号, 会员姓名, 增减积分, 返现金, 日期, 时间) "
-                    "select printf('C%06d', i), '会员' || (i % 97), (i % 50) * 0.1, i % 3, "
-                    "'2026-03-' || printf('%02d', 1 + i % 28), '10:00:00' from n",
+                    "select 'C' || substr(cast(1000000 + i as text), 2), '会员' || cast(i % 97 as text), "
+                    "(i % 50) * 0.1, i % 3, '2026-03-' || substr(cast(101 + i % 28 as text), 2), '10:00:00' from n",
                     { count });
     tx.commit();
 }
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void printsEveryRowOnNumberedPages();
     void withoutColumnsShowsTheResultsOwn();
     void partlyFetchedGridLetsSavesRun();
+    void scrollsToTheEndWhileSavesRun_data();
+    void scrollsToTheEndWhileSavesRun();
     void failingQueryIsReportedNotShownEmpty();
 };
 
@@ -415,6 +418,8 @@ void TestRecordGrid::withoutColumnsShowsTheResultsOwn()
 
 void TestRecordGrid::failingQueryIsReportedNotShownEmpty()
 {
+    if (Fixture::onServer())
+        QSKIP("SQLite's integer overflow while rows are read; the server computes these values exactly");
     Fixture fx;
     addJournal({ { "A", "甲", 5, 0, "2026-03-02", "9:00:00" } });
     SharedQuery query;
@@ -450,6 +455,60 @@ void TestRecordGrid::failingQueryIsReportedNotShownEmpty()
     QVERIFY2(fx.dialogs.lastText().contains("integer overflow"), qPrintable(fx.dialogs.lastText()));
 }
 
+void TestRecordGrid::scrollsToTheEndWhileSavesRun_data()
+{
+    QTest::addColumn<QList<SortKey>>("keys");
+    QTest::newRow("as inserted") << QList<SortKey>();
+    // Few distinct values: pages start inside long runs of equal keys.
+    QTest::newRow("by cash") << QList<SortKey>({ { "返现金", Qt::AscendingOrder } });
+    QTest::newRow("by cash, descending") << QList<SortKey>({ { "返现金", Qt::DescendingOrder } });
+    // Empty values, which sort first, and two keys in opposite directions.
+    QTest::newRow("by note, then name descending")
+        << QList<SortKey>({ { "退/换货说明", Qt::AscendingOrder }, { "会员姓名", Qt::DescendingOrder } });
+    QTest::newRow("by note descending") << QList<SortKey>({ { "退/换货说明", Qt::DescendingOrder } });
+}
+
+// A grid over more rows than a page, with saves between its pages (of the same table, into
+// the order the grid reads), reads every row once and ends at exactly its footer's count.
+void TestRecordGrid::scrollsToTheEndWhileSavesRun()
+{
+    QFETCH(QList<SortKey>, keys);
+    Fixture fx;
+    addManyJournalRows(700);
+    fx.exec("update 流水记录 set \"退/换货说明\" = '说明' || cast(返现金 as text) where 会员姓名 < '会员5'");
+    fx.dm.ADOQuery8.setStatement("select * from 流水记录");
+    RecordGrid grid;
+    grid.setColumns(journalColumns());
+    grid.setQuery(&fx.dm.ADOQuery8);
+    grid.setSortKeys(keys);
+    QCOMPARE(grid.footerText(1), "700");
+    int saves = 0;
+    while (grid.model()->canFetchMore()) {
+        TransactionGuard tx;
+        fx.exec("insert into 流水记录 (会员卡号, 会员姓名, 返现金) values (?, ?, ?)",
+                { QString("S%1").arg(++saves), "会员5", saves % 3 });
+        tx.commit();
+        grid.model()->fetchMore();
+    }
+    QVERIFY(saves >= 2);
+    QCOMPARE(fx.count("流水记录"), 700 + saves);
+    QCOMPARE(grid.fetchedRowCount(), 700);
+    QCOMPARE(grid.footerText(1), "700");
+    QSet<QString> cards;
+    for (int row = 0; row < grid.fetchedRowCount(); ++row)
+        cards.insert(grid.cellText(row, 0));
+    QCOMPARE(cards.size(), 700);
+    QVERIFY(!cards.contains("S1"));
+    // In the grid's order, as the engine sorts the whole table (empty values first).
+    QStringList order;
+    for (const SortKey &k : keys)
+        order << GridSql::quoteName(k.field) + (k.order == Qt::AscendingOrder ? " asc nulls first" : " desc nulls last");
+    order << Sql::insertionOrder("流水记录") + (keys.isEmpty() || keys.first().order == Qt::AscendingOrder ? "" : " desc");
+    QSqlQuery all = Sql::exec("select 会员卡号 from 流水记录 where 会员卡号 like 'C%' order by " + order.join(", "));
+    for (int row = 0; all.next(); ++row)
+        QCOMPARE(grid.cellText(row, 0), all.value(0).toString());
+}
+
 void TestRecordGrid::partlyFetchedGridLetsSavesRun()
 {
     Fixture fx;
@@ -463,7 +522,7 @@ void TestRecordGrid::partlyFetchedGridLetsSavesRun()
     // backup's write lock, and it reads on afterwards.
     {
         TransactionGuard tx;
-        fx.exec("update 会员卡信息 set 积分 = round(积分 + ?, 2)", { 1 });
+        fx.exec("update 会员卡信息 set 积分 = round(cast(积分 + ? as numeric), 2)", { 1 });
         fx.exec("insert into 消费记录 (会员卡号) values ('X')");
         tx.commit();
     }
@@ -493,6 +552,8 @@ void TestRecordGrid::wholeJournalSortsAndSumsReadIndexes_data()
 void TestRecordGrid::wholeJournalSortsAndSumsReadIndexes()
 {
     QFETCH(QString, statement);
+    if (Fixture::onServer())
+        QSKIP("SQLite's query plans; the server's indexes carry the insertion order for the pages");
     Fixture fx;
     QSqlQuery q = Sql::exec("explain query plan " + statement);
     QStringList plan;

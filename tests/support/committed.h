@@ -2,6 +2,8 @@
 
 #include "common/basefolder.h"
 #include "common/scripteddialogs.h"
+#include "data/dm1frm.h"
+#include "data/engine.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,11 +30,19 @@ public:
     {
         const QString name = QUuid::createUuid().toString();
         int count = -1;
+        const DatabaseLocation location = TDM1::instance() ? TDM1::instance()->location() : DatabaseLocation();
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(BaseFolder::databasePath());
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
+            QSqlDatabase db;
+            if (location.isServer()) {
+                if (EngineFor(location.kind).connect(location, name, nullptr))
+                    db = QSqlDatabase::database(name, false);
+            } else {
+                db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(BaseFolder::databasePath());
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                db.open();
+            }
+            if (db.isOpen()) {
                 QSqlQuery q(db);
                 if (q.exec(m_statement) && q.next())
                     count = q.value(0).toInt();
