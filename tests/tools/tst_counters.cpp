@@ -5,8 +5,13 @@
 #include "support/fixture.h"
 #include "support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <random>
 
 namespace {
 
@@ -98,6 +103,57 @@ private Q_SLOTS:
             QVERIFY2(run.output.contains(QRegularExpression(QStringLiteral("\\b%1 [1-9]").arg(QLatin1String(kind)))),
                      qPrintable(run.output));
         QVERIFY(f.count(QStringLiteral("流水记录")) > 20);
+    }
+
+    // The server ends the counters' connections at random moments, many of them while a
+    // COMMIT runs: every counter reconnects and carries on, and the books still hold, with
+    // every save a counter saw succeed stored exactly once.
+    void killedConnections()
+    {
+        if (!Fixture::onServer())
+            QSKIP("only a server has connections to end");
+        Fixture f;
+        QSqlDatabase db = QSqlDatabase::database();
+        QSqlQuery q(db);
+        // A COMMIT that takes a few milliseconds, so that the ends land inside it often.
+        QVERIFY(q.exec(QStringLiteral("create function 慢提交() returns trigger language plpgsql as "
+                                      "$$ begin perform pg_sleep(0.003); return null; end $$")));
+        QVERIFY(q.exec(QStringLiteral("create constraint trigger 慢提交 after insert on 流水记录 deferrable "
+                                      "initially deferred for each row execute function 慢提交()")));
+
+        QProcess tool;
+        tool.start(toolPath(), {QStringLiteral("--database"), f.location().target, QStringLiteral("--counters"),
+                                QStringLiteral("4"), QStringLiteral("--seconds"), QStringLiteral("8"),
+                                QStringLiteral("--seed"), QStringLiteral("23")});
+        QVERIFY(tool.waitForStarted());
+        std::mt19937 rng(23);
+        int ended = 0;
+        int endedInCommit = 0;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        while (!tool.waitForFinished(5)) {
+            // A backend in COMMIT is ended at once; another one now and then.
+            QVERIFY(q.exec(QStringLiteral(
+                "select pid, state = 'active' and query ilike 'commit%' from pg_stat_activity "
+                "where datname = current_database() and pid <> pg_backend_pid() "
+                "and backend_type = 'client backend' order by 2 desc, random() limit 1")));
+            if (!q.next())
+                continue;
+            const bool inCommit = q.value(1).toBool();
+            if (!inCommit && sinceLast.elapsed() < qint64(100 + rng() % 300))
+                continue;
+            const int pid = q.value(0).toInt();
+            QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+            ++ended;
+            endedInCommit += inCommit ? 1 : 0;
+            sinceLast.restart();
+        }
+        const ToolRun run = finish(tool);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(run.figure(QStringLiteral("violations")), 0.0);
+        QVERIFY2(run.figure(QStringLiteral("saves")) >= 20, qPrintable(run.output));
+        QVERIFY2(ended >= 10 && endedInCommit >= 3,
+                 qPrintable(QStringLiteral("%1 connections ended, %2 in COMMIT").arg(ended).arg(endedInCommit)));
     }
 
     // The checker finds each kind of broken book, and only that one.
