@@ -107,6 +107,12 @@ void Tguashi::confirmButtonClick()
     const auto refuse = [this](const QString &text) {
         Dialogs::message(QStringLiteral("提示"), text, MsgIcon::Error, MsgButtons::Ok, this);
     };
+    // A refused new number is selected, so the next card swiped replaces it.
+    const auto refuseNew = [this, &refuse](const QString &text) {
+        refuse(text);
+        m_newCardEdit->setFocus(Qt::OtherFocusReason);
+        m_newCardEdit->selectAll();
+    };
     CardStore::Replacement outcome;
     try {
         // The points as the lookup showed them, not read again.
@@ -119,18 +125,19 @@ void Tguashi::confirmButtonClick()
     }
     switch (outcome) {
     case CardStore::Replacement::NewEmpty:
-        refuse(QStringLiteral("请输入新卡号！"));
+        refuseNew(QStringLiteral("请输入新卡号！"));
         return;
     case CardStore::Replacement::NewReplacedAway:
-        refuse(QStringLiteral("此新卡号已经被更换，不能使用！"));
+        refuseNew(QStringLiteral("此新卡号已经被更换，不能使用！"));
         return;
     case CardStore::Replacement::NewExists:
-        refuse(QStringLiteral("选定的新卡号已经存在！"));
         m_newCardEdit->clear();
+        refuseNew(QStringLiteral("选定的新卡号已经存在！"));
         return;
     case CardStore::Replacement::OldMissing:
         // After a search, or the member was renumbered elsewhere since the lookup.
         refuse(QStringLiteral("此卡号不存在！"));
+        m_memberPanel->focusCardForNextSwipe();
         return;
     case CardStore::Replacement::Done:
         break;

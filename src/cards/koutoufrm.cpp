@@ -95,6 +95,7 @@ void Tkoutou::confirmButtonClick()
 {
     const auto refuse = [this](const QString &text) {
         Dialogs::message(QStringLiteral("提示"), text, MsgIcon::Error, MsgButtons::Ok, this);
+        m_memberPanel->focusCardForNextSwipe();
     };
     // The flag as the last lookup showed it, not read again.
     const bool shownLost = m_memberPanel->lossBox()->isChecked();

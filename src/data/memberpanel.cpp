@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -238,9 +239,13 @@ MemberPanel::MemberPanel(const MemberPanelVariant &variant, QWidget *parent)
     connect(m_cardEdit, &QLineEdit::returnPressed, this, [this] { LookUpCard(); });
     // A card number edited after the lookup no longer names the member shown.
     connect(m_cardEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_refusedCard = false;
         if (m_loaded && text != m_loadedCard)
             setLoaded(false);
     });
+    // Back from the records a refusal offered, or from another window: a refused number is
+    // still selected, so the next swipe replaces it. A click places the cursor as usual.
+    m_cardEdit->installEventFilter(this);
 }
 
 QLineEdit *MemberPanel::searchEdit(SearchColumn column) const
@@ -291,6 +296,8 @@ bool MemberPanel::refuseReplaced(const QString &card, bool onPick)
     }
     if (onPick && !m_variant.pickListStaysOpenAfterReplacedQuestion)
         hidePickList();
+    if (!onPick || !m_pickGroup->isVisible())
+        focusCardForNextSwipe();
     return true;
 }
 
@@ -312,6 +319,7 @@ bool MemberPanel::loadMember(const QString &card, Source source)
             hidePickList();
         Dialogs::message(QStringLiteral("提示"), QStringLiteral("此卡号不存在！"), MsgIcon::Error, MsgButtons::Ok,
                          window());
+        focusCardForNextSwipe();
         return false;
     }
     if (m_variant.refuseLost && m->verballyLost) {
@@ -319,6 +327,7 @@ bool MemberPanel::loadMember(const QString &card, Source source)
         if (source == Source::Pick)
             hidePickList();
         offerLossRecords(card, source == Source::Pick ? m_variant.lostTitleOnPick : m_variant.lostTitle);
+        focusCardForNextSwipe();
         return false;
     }
 
@@ -335,6 +344,7 @@ bool MemberPanel::loadMember(const QString &card, Source source)
         m_discountField->setText(MemberLookupStore::categoryDiscount(m->category));
     m_member = m;
     m_loadedCard = m_cardEdit->text();
+    m_refusedCard = false;
     setLoaded(true);
     return true;
 }
@@ -385,6 +395,13 @@ void MemberPanel::SearchMembers(SearchColumn column)
         m_pickGrid->setCurrentIndex(m_pickModel->index(0, 0));
     m_pickGroup->show();
     m_pickGroup->raise();
+}
+
+void MemberPanel::focusCardForNextSwipe()
+{
+    m_refusedCard = true;
+    m_cardEdit->setFocus(Qt::OtherFocusReason);
+    m_cardEdit->selectAll();
 }
 
 void MemberPanel::clear()
@@ -445,6 +462,11 @@ void MemberPanel::hidePickList()
 
 bool MemberPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_cardEdit && event->type() == QEvent::FocusIn && m_refusedCard
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        m_cardEdit->selectAll();
+        return false;
+    }
     // A double click anywhere in the list picks its current row, also below the last row.
     // The type first: the list's own destruction sends events here while it is no longer a
     // whole view.

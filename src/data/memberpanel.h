@@ -119,6 +119,10 @@ public:
     void PickMember();
     // Empties the card field, the search fields, every value, the discount and the tick box.
     void clear();
+    // After a refusal: the card field gets the focus with its text selected, so the next
+    // swipe or typed number replaces the refused one rather than being appended to it. It
+    // selects its text again whenever it gets the focus back, until it is edited.
+    void focusCardForNextSwipe();
 
 Q_SIGNALS:
     void memberLoaded(MemberPanel::Source source);
@@ -165,4 +169,5 @@ private:
     QString m_currentCard;
     QString m_loadedCard;
     bool m_loaded = false;
+    bool m_refusedCard = false; // the card field holds a refused number
 };

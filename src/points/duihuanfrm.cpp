@@ -191,6 +191,7 @@ void Tduihuan::checkRights(MemberPanel::Source source)
         // A refused member cannot be saved by a "确定" still enabled from an earlier one.
         m_memberPanel->clear();
         clearInputs();
+        m_memberPanel->focusCardForNextSwipe();
         return;
     }
     m_giftEdit->setEnabled(gifts);

@@ -309,6 +309,10 @@ void TestGuashi::newNumberRefusals()
     QCOMPARE(d.dialogs.messages.last().caption, QString("提示"));
     QCOMPARE(d.dialogs.messages.last().icon, MsgIcon::Error);
     QCOMPARE(d.window->newCardEdit()->text(), left);
+    // The field the next swipe goes to has the focus, its refused number selected.
+    QLineEdit *next = searchFirst ? d.panel()->cardEdit() : d.window->newCardEdit();
+    QCOMPARE(d.window->focusWidget(), next);
+    QCOMPARE(next->selectedText(), next->text());
     QCOMPARE(d.fx.count("挂失记录"), 1);
     QCOMPARE(d.rowsOf("会员卡信息", "A"), 1);
     QCOMPARE(d.rowsOf("流水记录", "A"), 2);

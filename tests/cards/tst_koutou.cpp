@@ -244,6 +244,9 @@ void TestKoutou::refusals()
     QCOMPARE(d.window->confirmButton()->isEnabled(), confirmAfter);
     QCOMPARE(d.fx.count("口头挂失记录"), 0);
     QCOMPARE(d.flag(card), lost);
+    // The next card swiped replaces the refused one.
+    QCOMPARE(d.window->focusWidget(), d.panel()->cardEdit());
+    QCOMPARE(d.panel()->cardEdit()->selectedText(), d.panel()->cardEdit()->text());
 }
 
 void TestKoutou::pickedMemberAndReplacedCard()

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void searchIsLiteralAndListsEveryone_data();
     void searchIsLiteralAndListsEveryone();
     void editedCardFieldUnloadsTheMember();
+    void refusedSwipeIsReplacedByTheNext_data();
+    void refusedSwipeIsReplacedByTheNext();
 };
 
 void TestLookup::nextJournalNumber_data()
@@ -368,6 +370,61 @@ void TestLookup::editedCardFieldUnloadsTheMember()
     QTest::keyClick(h.panel->cardEdit(), Qt::Key_Backspace);
     QTest::keyClick(h.panel->cardEdit(), Qt::Key_Return);
     QVERIFY(h.confirm->isEnabled());
+}
+
+void TestLookup::refusedSwipeIsReplacedByTheNext_data()
+{
+    QTest::addColumn<VariantMaker>("variant");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("answer");
+    const QList<QPair<const char *, VariantMaker>> variants{
+        {"purchase", &MemberPanelVariant::purchase},     {"returns", &MemberPanelVariant::returns},
+        {"redemption", &MemberPanelVariant::redemption}, {"query", &MemberPanelVariant::query},
+        {"verbal loss", &MemberPanelVariant::verbalLoss}, {"replacement", &MemberPanelVariant::replacement},
+    };
+    for (const auto &[name, variant] : variants) {
+        QTest::addRow("%s, unknown card", name) << variant << "C99" << int(MsgResult::Ok);
+        QTest::addRow("%s, replaced card", name) << variant << "003" << int(MsgResult::Cancel);
+        if (variant().refuseLost)
+            QTest::addRow("%s, lost card", name) << variant << "002" << int(MsgResult::Cancel);
+    }
+}
+
+void TestLookup::refusedSwipeIsReplacedByTheNext()
+{
+    QFETCH(VariantMaker, variant);
+    QFETCH(QString, card);
+    QFETCH(int, answer);
+    Fixture fx;
+    OpenedWindowsShell shell;
+    AddCategory(fx, {"普通", 90, 10, 0});
+    AddMember(fx, "001", "甲", "普通", 5);
+    AddMember(fx, "002", "乙", "普通", 7, true);
+    AddReplacement(fx, "003", "001");
+    Host h(variant());
+    h.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&h.window));
+
+    fx.dialogs.answers << MsgResult(answer);
+    QTest::keyClicks(h.panel->cardEdit(), card);
+    QTest::keyClick(h.panel->cardEdit(), Qt::Key_Return);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QVERIFY(!h.panel->isLoaded());
+    QVERIFY(h.panel->cardEdit()->hasFocus());
+    QCOMPARE(h.panel->cardEdit()->selectedText(), card);
+
+    // Away and back (to the records it offered, say): still selected.
+    h.confirm->setEnabled(true);
+    h.confirm->setFocus(Qt::OtherFocusReason);
+    h.panel->cardEdit()->setFocus(Qt::ActiveWindowFocusReason);
+    QCOMPARE(h.panel->cardEdit()->selectedText(), card);
+
+    // The next swipe replaces the refused number.
+    QTest::keyClicks(h.panel->cardEdit(), "001");
+    QTest::keyClick(h.panel->cardEdit(), Qt::Key_Return);
+    QCOMPARE(h.panel->cardEdit()->text(), QString("001"));
+    QVERIFY(h.panel->isLoaded());
+    QCOMPARE(h.panel->nameEdit()->text(), QString("甲"));
 }
 
 HYJF_TEST_MAIN(TestLookup)
