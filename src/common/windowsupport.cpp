@@ -59,6 +59,14 @@ protected:
 
 } // namespace
 
+bool IsEnterPress(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat();
+}
+
 void KeepMinimiseOnly(QWidget *window)
 {
     new FrameButtons(window);
@@ -191,8 +199,10 @@ PickListParts MakePickList(const QString &title, const QString &namePrefix, QWid
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->verticalHeader()->hide();
-    if (viewportFilter)
+    if (viewportFilter) {
         grid->viewport()->installEventFilter(viewportFilter);
+        grid->installEventFilter(viewportFilter);
+    }
     QPushButton *hide = MakeButton(QStringLiteral("隐藏"), namePrefix + QStringLiteral("HideButton"), group);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

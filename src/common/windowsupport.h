@@ -34,6 +34,8 @@ QHBoxLayout *CentredButtonRow(const QList<QPushButton *> &buttons, int minimumWi
 
 // A pop-up pick list inside a window: a read-only, row-selecting grid of search results over
 // the window's other controls and a small "隐藏" button. Hidden until the window shows it.
+// The filter gets the grid viewport's events (double clicks) and the grid's own (keys), so
+// Enter can pick as a double click does.
 struct PickListParts
 {
     QGroupBox *group;
@@ -47,6 +49,9 @@ PickListParts MakePickList(const QString &title, const QString &namePrefix, QWid
 // added to the navigator's layout.
 QToolButton *MakeNavigatorButton(QWidget *group, QBoxLayout *layout, const QString &caption,
                                  const QString &objectName, int standardPixmap, int minimumWidth);
+
+// True for Enter on the main keyboard or the keypad, without a repeat of a held key.
+bool IsEnterPress(const QEvent *event);
 
 // Gives the frame a child window gets in the main window a minimise but no maximise button.
 void KeepMinimiseOnly(QWidget *window);

@@ -84,6 +84,8 @@ BasketGrid::BasketGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Tab leaves the basket for the next control; the arrow keys move between its cells.
+    setTabKeyNavigation(false);
     auto *numbers = new NumberDelegate(this);
     setItemDelegateForColumn(Price, numbers);
     setItemDelegateForColumn(Quantity, numbers);

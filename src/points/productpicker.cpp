@@ -83,11 +83,18 @@ void ProductPicker::pickGridDoubleClick()
     }
     Q_EMIT productChosen(product(current.row()));
     m_searchEdit->setFocus();
+    // The next code scanned replaces this one.
+    m_searchEdit->selectAll();
     m_pickGroup->hide();
 }
 
 bool ProductPicker::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter takes the product as a double click does: a scanner's code, Enter, Enter.
+    if (watched == m_pickGrid && IsEnterPress(event)) {
+        pickGridDoubleClick();
+        return true;
+    }
     if (watched == m_pickGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const QModelIndex at = m_pickGrid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (at.isValid())

@@ -13,7 +13,7 @@ class QTableView;
 
 // The product search of the purchase and returns windows: the search field with its
 // button, and the pick list "请双击选中的商品" that pops up over the window holding the
-// picker (its parent); a double click hands the product to the window.
+// picker (its parent); a double click or Enter hands the product to the window.
 class ProductPicker : public QWidget
 {
     Q_OBJECT

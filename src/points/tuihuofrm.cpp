@@ -36,6 +36,8 @@ Ttuihuo::Ttuihuo(QWidget *parent)
     extraRow()->addWidget(noteCaption);
     extraRow()->addWidget(m_noteEdit, 1);
 
+    arrangeTabOrder({m_returnButton, m_exchangeButton, m_noteEdit});
+
     // The kind is chosen once when the window opens and kept from one save to the next.
     m_returnButton->setChecked(true);
     clearExtras();

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +35,9 @@ QLineEdit *makeField(const QString &name, bool readOnly, QWidget *parent)
     edit->setObjectName(name);
     edit->setReadOnly(readOnly);
     edit->setFixedWidth(90);
+    // What cannot be typed into is not on the Tab key's way; a click still selects it.
+    if (readOnly)
+        edit->setFocusPolicy(Qt::ClickFocus);
     return edit;
 }
 
@@ -161,6 +166,30 @@ Tzengjiajifen::Tzengjiajifen(const BasketWindowVariant &variant, const MemberPan
     m_memberPanel->setEnabledWhileLoaded({m_amountEdit, m_pointsEdit, m_confirmButton});
     m_memberPanel->setFocusTarget(m_productPicker->searchEdit());
 
+    // A whole purchase from the keyboard: F2 goes to the amount, Enter on to "确定" (in the
+    // returns window by way of the discounted amount), Enter on "确定" saves.
+    auto *toAmount = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    toAmount->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toAmount, &QShortcut::activated, this, [this] {
+        if (m_amountEdit->isEnabled()) {
+            m_amountEdit->setFocus(Qt::ShortcutFocusReason);
+            m_amountEdit->selectAll();
+        }
+    });
+    m_amountEdit->setToolTip(QStringLiteral("按 F2 到此处"));
+    auto *chain = new EnterChain(this);
+    const auto toConfirm = [this] {
+        if (m_confirmButton->isEnabled())
+            m_confirmButton->setFocus(Qt::TabFocusReason);
+    };
+    if (m_variant.returns) {
+        chain->add(m_amountEdit, [this] { m_discountedEdit->setFocus(Qt::TabFocusReason); });
+        chain->add(m_discountedEdit, toConfirm);
+    } else {
+        chain->add(m_amountEdit, toConfirm);
+    }
+    arrangeTabOrder({});
+
     connect(m_memberPanel, &MemberPanel::memberLoaded, this, [this] { recalculateForMember(); });
     connect(m_memberPanel, &MemberPanel::searchStarted, this, [this] {
         m_productPicker->searchEdit()->clear();
@@ -182,6 +211,20 @@ Tzengjiajifen::Tzengjiajifen(const BasketWindowVariant &variant, const MemberPan
     connect(m_closeButton, &QPushButton::clicked, this, [this] { close(); });
 
     FormShow();
+}
+
+void Tzengjiajifen::arrangeTabOrder(const QList<QWidget *> &extras)
+{
+    QList<QWidget *> order{m_memberPanel->cardEdit()};
+    for (const MemberPanel::SearchColumn column :
+         {MemberPanel::SearchColumn::Name, MemberPanel::SearchColumn::Identity, MemberPanel::SearchColumn::Phone,
+          MemberPanel::SearchColumn::Mobile})
+        order << m_memberPanel->searchEdit(column) << m_memberPanel->searchButton(column);
+    order << m_productPicker->searchEdit() << m_productPicker->searchButton() << m_basketGrid
+          << m_deleteLineButton << m_addLinesButton << extras << m_amountEdit << m_discountedEdit
+          << m_confirmButton << m_detailButton << m_closeButton;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
 }
 
 void Tzengjiajifen::FormShow()

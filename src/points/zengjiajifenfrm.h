@@ -72,6 +72,8 @@ protected:
 
     // Room between the basket and the amount line for a window's own controls.
     QBoxLayout *extraRow() const { return m_extraRow; }
+    // The Tab key's way through the window; a window's own controls come after the basket.
+    void arrangeTabOrder(const QList<QWidget *> &extras);
     // What a window adds to the save (reason, note) just before it runs.
     virtual void completeSave(PointStore::Purchase &purchase) const { Q_UNUSED(purchase); }
     // After a member search and on every reset: a window's own fields to empty.

@@ -111,6 +111,10 @@ private Q_SLOTS:
     void emptiedBasketLeavesNoTotal();
     void pointsBelongToTheMemberLoaded_data();
     void pointsBelongToTheMemberLoaded();
+    void wholePurchaseFromTheKeyboard_data();
+    void wholePurchaseFromTheKeyboard();
+    void tabSkipsWhatCannotBeTyped_data();
+    void tabSkipsWhatCannotBeTyped();
     void journalNumberFollowsOtherWindows();
     void detailRecordsShowTheCurrentCard();
     void receiptFollowsTheSettings_data();
@@ -711,6 +715,100 @@ void TestPurchase::pointsBelongToTheMemberLoaded()
     QCOMPARE(c.fx.scalar("select 增减积分 from 流水记录").toDouble(), 0.0);
     QCOMPARE(c.points("8002"), 4.0);
     QCOMPARE(c.points("8001"), 10.0);
+}
+
+void TestPurchase::wholePurchaseFromTheKeyboard_data()
+{
+    QTest::addColumn<bool>("returns");
+    QTest::addColumn<int>("enterKey");
+    QTest::newRow("purchase, Enter") << false << int(Qt::Key_Return);
+    QTest::newRow("purchase, keypad Enter") << false << int(Qt::Key_Enter);
+    QTest::newRow("returns, Enter") << true << int(Qt::Key_Return);
+    QTest::newRow("returns, keypad Enter") << true << int(Qt::Key_Enter);
+}
+
+// Card, Enter; a product code, Enter, Enter; the next code, Enter, Enter; a quantity changed;
+// F2 to the amount, Enter to "确定", Enter to save: every key where the focus is, as a scanner
+// and a clerk type them.
+void TestPurchase::wholePurchaseFromTheKeyboard()
+{
+    QFETCH(bool, returns);
+    QFETCH(int, enterKey);
+    Counter c;
+    if (returns)
+        c.openReturns();
+    const auto type = [](const QString &keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
+    const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+
+    QCOMPARE(QApplication::focusWidget(), c.panel()->cardEdit());
+    type("8001");
+    press(enterKey);
+    QCOMPARE(c.panel()->nameEdit()->text(), QString("张三"));
+    for (const QString code : {"SP001", "SP002"}) {
+        QCOMPARE(QApplication::focusWidget(), c.window->productPicker()->searchEdit());
+        type(code);
+        press(enterKey);
+        QCOMPARE(QApplication::focusWidget(), c.window->productPicker()->pickGrid());
+        press(enterKey);
+    }
+    QCOMPARE(c.cell(0, BasketGrid::Code), QString("SP001"));
+    QCOMPARE(c.cell(1, BasketGrid::Code), QString("SP002"));
+    QCOMPARE(c.window->amountEdit()->text(), QString("33.33"));
+
+    // Tab leads on into the basket; a quantity typed over the second line is kept when F2
+    // leaves the cell still being edited.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), c.basket());
+    c.basket()->setCurrentIndex(c.basket()->model()->index(1, BasketGrid::Quantity));
+    type("3");
+    press(Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), c.window->amountEdit());
+    QCOMPARE(c.window->amountEdit()->text(), QString("77.77"));
+    press(enterKey);
+    if (returns) {
+        QCOMPARE(QApplication::focusWidget(), c.window->discountedEdit());
+        press(enterKey);
+    }
+    QCOMPARE(QApplication::focusWidget(), c.window->confirmButton());
+    press(enterKey);
+    QCOMPARE(c.dialogs.lastText(), c.successText());
+    QCOMPARE(c.fx.count("消费记录"), 2);
+    QCOMPARE(c.points(), returns ? 2.61 : 17.39);
+    QCOMPARE(QApplication::focusWidget(), c.panel()->cardEdit());
+}
+
+void TestPurchase::tabSkipsWhatCannotBeTyped_data()
+{
+    QTest::addColumn<bool>("returns");
+    QTest::newRow("purchase") << false;
+    QTest::newRow("returns") << true;
+}
+
+// From the product search the Tab key passes the basket once and reaches the amount and
+// "确定" without stopping in a field that cannot be typed into.
+void TestPurchase::tabSkipsWhatCannotBeTyped()
+{
+    QFETCH(bool, returns);
+    Counter c;
+    if (returns)
+        c.openReturns();
+    c.lookUp("8001");
+    c.addProduct("SP001");
+    Tzengjiajifen *w = c.window.get();
+    QStringList way;
+    for (int i = 0; i < 12 && QApplication::focusWidget() != w->closeButton(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        way << QApplication::focusWidget()->objectName();
+    }
+    QStringList expected{"productSearchButton", "basketGrid", "deleteLineButton", "addLinesButton"};
+    if (returns)
+        expected << "returnButton" << "noteEdit";
+    expected << "amountEdit";
+    if (returns)
+        expected << "discountedEdit";
+    expected << "confirmButton" << "detailButton" << "closeButton";
+    QCOMPARE(way, expected);
 }
 
 void TestPurchase::journalNumberFollowsOtherWindows()
