@@ -164,7 +164,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "start-up failed: " << dialogs.texts().join(QLatin1Char(' ')) << "\n";
         return 1;
     }
-    mainWindow.resize(1366, 768);
+    mainWindow.resize(1024, 768);
     mainWindow.show();
     mainWindow.reminderTimer()->stop();
     mainWindow.shopNameTimer()->stop();

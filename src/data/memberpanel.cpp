@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,12 +44,26 @@ QIcon magnifierIcon()
     return QIcon(pixmap);
 }
 
+// An identity number has 18 characters; the field shows all of them in every window.
+void fitEighteenCharacters(QLineEdit *edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QString widest = QString(17, QLatin1Char('8')) + QLatin1Char('X');
+    const QSize text(edit->fontMetrics().horizontalAdvance(widest) + 2 * 2 + 1, edit->fontMetrics().height());
+    edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+}
+
 QLabel *valueLabel(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    label->setMinimumWidth(90);
+    // A long value (an address) is cut at the label's edge rather than squeezing the fields
+    // beside it, which must show an identity number whole in the narrowest window.
+    label->setMinimumWidth(80);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -180,6 +196,8 @@ MemberPanel::MemberPanel(const MemberPanelVariant &variant, QWidget *parent)
         m_searchButtons[i]->setAutoRaise(false);
         grid->addWidget(caption, i, 0);
         grid->addWidget(m_searchEdits[i], i, 1);
+        if (SearchColumn(i) == SearchColumn::Identity)
+            fitEighteenCharacters(m_searchEdits[i]);
         grid->addWidget(m_searchButtons[i], i, 2);
         const auto column = SearchColumn(i);
         connect(m_searchButtons[i], &QToolButton::clicked, this, [this, column] { SearchMembers(column); });
@@ -423,6 +441,7 @@ void MemberPanel::fill(const MemberLookupStore::Member &m)
     m_sexValue->setText(m.sex);
     m_birthdayValue->setText(m.birthday);
     m_addressValue->setText(m.address);
+    m_addressValue->setToolTip(m.address); // the whole of an address too long for the label
     m_pointsValue->setText(m.points);
     m_issuedValue->setText(m.issued);
     searchEdit(SearchColumn::Name)->setText(m.name);
@@ -443,6 +462,7 @@ void MemberPanel::clearValues()
                           m_issuedValue, m_purchaseCountValue, m_totalAmountValue})
         if (label)
             label->clear();
+    m_addressValue->setToolTip(QString());
 }
 
 void MemberPanel::placePickListBelowName(const QSize &size)
@@ -466,6 +486,10 @@ bool MemberPanel::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
         m_cardEdit->selectAll();
         return false;
+    }
+    if (watched == m_pickGrid && IsEnterPress(event)) {
+        PickMember();
+        return true;
     }
     // A double click anywhere in the list picks its current row, also below the last row.
     // The type first: the list's own destruction sends events here while it is no longer a

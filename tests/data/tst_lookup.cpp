@@ -4,6 +4,7 @@
 #include "data/sql.h"
 #include "support/fixture.h"
 #include "support/members.h"
+#include "support/login.h"
 #include "support/openedwindows.h"
 #include "support/testmain.h"
 
@@ -11,6 +12,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +76,9 @@ private Q_SLOTS:
     void searchIsLiteralAndListsEveryone_data();
     void searchIsLiteralAndListsEveryone();
     void editedCardFieldUnloadsTheMember();
+    void enterInThePickListPicks();
+    void identityNumberShowsWhole_data();
+    void identityNumberShowsWhole();
     void refusedSwipeIsReplacedByTheNext_data();
     void refusedSwipeIsReplacedByTheNext();
 };
@@ -370,6 +376,66 @@ void TestLookup::editedCardFieldUnloadsTheMember()
     QTest::keyClick(h.panel->cardEdit(), Qt::Key_Backspace);
     QTest::keyClick(h.panel->cardEdit(), Qt::Key_Return);
     QVERIFY(h.confirm->isEnabled());
+}
+
+void TestLookup::enterInThePickListPicks()
+{
+    Fixture fx;
+    AddCategory(fx, {"普通", 90, 10, 0});
+    AddMember(fx, "001", "张甲", "普通", 5);
+    AddMember(fx, "002", "张乙", "普通", 7);
+    Host h(MemberPanelVariant::purchase());
+    h.panel->nameEdit()->setText("张");
+    QTest::keyClick(h.panel->nameEdit(), Qt::Key_Return);
+    QVERIFY(h.panel->pickGroup()->isVisible());
+    h.panel->pickGrid()->setCurrentIndex(h.panel->pickGrid()->model()->index(1, 0));
+    QTest::keyClick(h.panel->pickGrid(), Qt::Key_Enter);
+    QVERIFY(h.panel->isLoaded());
+    QCOMPARE(h.panel->cardEdit()->text(), h.panel->pickGrid()->model()->index(1, 0).data().toString());
+    QVERIFY(!h.panel->pickGroup()->isVisible());
+}
+
+void TestLookup::identityNumberShowsWhole_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    for (const char *windowClass : {"Tzengjiajifen", "Ttuihuo", "Tduihuan", "Tjifenchaxun", "Tkoutou", "Tguashi"})
+        QTest::newRow(windowClass) << QString(windowClass);
+}
+
+// Each window as the main window opens it on a 1024 × 768 screen, showing a member with every
+// value as long as they come.
+void TestLookup::identityNumberShowsWhole()
+{
+    QFETCH(QString, windowClass);
+    Fixture fx;
+    AddCategory(fx, {"白金贵宾卡", 90, 10, 0});
+    fx.exec("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 性别, 身份证号, 会员生日, 地址, 固定电话, 手机, 起用日期, "
+            "积分) values ('88000000051234', '白金贵宾卡', '欧阳维斯塔', '女', '33010619800306001X', '1980-03-06', "
+            "'浙江省杭州市西湖区文三路新星花园12幢3单元501室', '0571-86125192', '13912345678', '2023-12-15', 123456.78)");
+    fx.dm.close();
+    TMAIN main;
+    QCOMPARE(StartAndLogin(main), TMAIN::StartResult::Running);
+    main.resize(1024, 768);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QWidget *window = main.openChildWindow(windowClass, windowClass);
+    QVERIFY(window);
+    auto *panel = window->findChild<MemberPanel *>();
+    QVERIFY(panel);
+    panel->cardEdit()->setText("88000000051234");
+    panel->LookUpCard();
+    QLineEdit *identity = panel->searchEdit(MemberPanel::SearchColumn::Identity);
+    QCOMPARE(identity->text(), QString("33010619800306001X"));
+    QCoreApplication::processEvents(); // the labels' new texts laid out
+    const int frameWidth = identity->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, identity);
+    const int room = identity->width() - 2 * frameWidth - 2 * 2 - 1; // the line edit's own margins and cursor
+    const int text = identity->fontMetrics().horizontalAdvance(identity->text());
+    QVERIFY2(text <= room, qPrintable(QString("%1 px for %2 px of text").arg(room).arg(text)));
+    // Nothing covers it: not its search button, not the window's edge.
+    QVERIFY(identity->geometry().right() < panel->searchButton(MemberPanel::SearchColumn::Identity)->geometry().left());
+    QVERIFY(identity->mapTo(window, QPoint(identity->width(), 0)).x() <= window->width());
+    main.clientArea()->closeAllSubWindows();
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 void TestLookup::refusedSwipeIsReplacedByTheNext_data()
