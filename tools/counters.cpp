@@ -76,8 +76,7 @@ bool openDatabase(TDM1 &dm, const DatabaseLocation &location, QString *error)
     return dm.open(location, error);
 }
 
-// The server may have ended the connection: a counter opens a new one, as the clerk would
-// start again, for up to ten seconds.
+// Whether the server still answers on the connection.
 bool connectionAlive()
 {
     try {
@@ -105,14 +104,23 @@ public:
     {
         if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
+        reconnect();
         return true;
     }
 
     void run(int seconds)
     {
         const QDeadlineTimer deadline(qint64(seconds) * 1000);
-        while (!deadline.hasExpired())
-            runOne();
+        while (!deadline.hasExpired()) {
+            try {
+                runOne();
+            } catch (const DbError &) {
+                // A read before a save failed (the save itself logs its own failure): on a
+                // lost connection the counter connects again, as the clerk would start again.
+                if (!connectionAlive())
+                    reconnect();
+            }
+        }
     }
 
 private:
@@ -296,6 +304,7 @@ private:
         }
     }
 
+    // Opens the connection, again after the server ended it, for up to ten seconds.
     void reconnect()
     {
         const QDeadlineTimer deadline(10000);
@@ -303,6 +312,8 @@ private:
         while (!openDatabase(m_dm, m_location, &error)) {
             if (deadline.hasExpired()) {
                 log({QStringLiteral("gone"), QStringLiteral("connect"), QStringLiteral("0"), error.simplified()});
+                std::fprintf(stderr, "counter %d cannot open %s: %s\n", m_worker, qPrintable(m_location.describe()),
+                             qPrintable(error));
                 std::exit(3);
             }
             QThread::msleep(50);
@@ -427,12 +438,6 @@ int checkOnly(const Options &o, const DatabaseLocation &location)
 int runCounter(const Options &o, const DatabaseLocation &location)
 {
     TDM1 dm;
-    QString error;
-    if (!openDatabase(dm, location, &error)) {
-        std::fprintf(stderr, "counter %d cannot open %s: %s\n", o.worker, qPrintable(location.describe()),
-                     qPrintable(error));
-        return 2;
-    }
     Counter counter(o, dm, location);
     if (!counter.start())
         return 2;

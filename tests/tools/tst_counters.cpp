@@ -131,16 +131,21 @@ private Q_SLOTS:
         int endedInCommit = 0;
         QElapsedTimer sinceLast;
         sinceLast.start();
+        // The counters' connections only: the tool's own prepares the cards and checks.
+        const QString toolsOwn = QStringLiteral("%/%1").arg(tool.processId());
         while (!tool.waitForFinished(5)) {
             // A backend in COMMIT is ended at once; another one now and then.
-            QVERIFY(q.exec(QStringLiteral(
+            QVERIFY(q.prepare(QStringLiteral(
                 "select pid, state = 'active' and query ilike 'commit%' from pg_stat_activity "
                 "where datname = current_database() and pid <> pg_backend_pid() "
-                "and backend_type = 'client backend' order by 2 desc, random() limit 1")));
+                "and backend_type = 'client backend' and application_name not like ? "
+                "order by 2 desc, random() limit 1")));
+            q.addBindValue(toolsOwn);
+            QVERIFY(q.exec());
             if (!q.next())
                 continue;
             const bool inCommit = q.value(1).toBool();
-            if (!inCommit && sinceLast.elapsed() < qint64(100 + rng() % 300))
+            if (sinceLast.elapsed() < (inCommit ? 50 : qint64(100 + rng() % 300)))
                 continue;
             const int pid = q.value(0).toInt();
             QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
