@@ -8,6 +8,7 @@
 #include "points/zengjiajifenfrm.h"
 #include "records/exportgrid.h"
 #include "records/recordgrid.h"
+#include "records/recordmodel.h"
 #include "records/xiangxijilufrm.h"
 
 #include <benchmark/benchmark.h>
@@ -75,7 +76,8 @@ benchmark::internal::Benchmark *add(const QString &name, std::function<void(Stat
 
 qint64 lastJournalRow()
 {
-    return Sql::scalar(QStringLiteral("select max(rowid) from 流水记录")).toLongLong();
+    return Sql::scalar(QStringLiteral("select max(%1) from 流水记录").arg(Sql::insertionOrder(QStringLiteral("流水记录"))))
+        .toLongLong();
 }
 
 void lookUp(MemberPanel *panel, const QString &card)
@@ -112,10 +114,40 @@ Txiangxijilu *openJournalOnAllRows()
     return w;
 }
 
+// The purchase window with a member looked up and five products in the basket.
+void preparePurchase(const Shop &shop, int i)
+{
+    Tzengjiajifen *w = shown(windows().purchase);
+    lookUp(w->memberPanel(), shop.cards.at((i * 7) % shop.cards.size()));
+    for (int k = 0; k < 5; ++k)
+        w->basketGrid()->addProduct(shop.basketProducts.at((i + k) % shop.basketProducts.size()));
+}
+
 } // namespace
 
-void RegisterLookupAndSave(const Shop &shop, const QString &suffix)
+RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset, const std::function<int()> &count)
 {
+    RoundTrips trips;
+    Tzengjiajifen *w = shown(windows().purchase);
+    lookUp(w->memberPanel(), shop.cards.at(1)); // statements prepared, as in the timed rounds
+    w->memberPanel()->cardEdit()->setText(shop.cards.at(2));
+    reset();
+    w->memberPanel()->LookUpCard();
+    trips.lookup = count();
+    preparePurchase(shop, 3);
+    reset();
+    w->confirmButtonClick();
+    trips.save = count();
+    return trips;
+}
+
+void RegisterLookupAndSave(const Shop &shop, const QString &suffix, bool distant)
+{
+    // Far from the server every step waits on the network: fewer rounds give the median.
+    const int lookups = distant ? 20 : 200;
+    const int lookupRepetitions = distant ? 3 : 7;
+    const int saves = distant ? 10 : 20;
+    const int saveRepetitions = distant ? 3 : 5;
     add(QStringLiteral("LookUpCard") + suffix, [&shop](State &state) {
         MemberPanel *panel = shown(windows().purchase)->memberPanel();
         // Each member once untimed, as the floor does: both then read pages already in memory.
@@ -130,7 +162,7 @@ void RegisterLookupAndSave(const Shop &shop, const QString &suffix)
         }
         if (!panel->isLoaded())
             state.SkipWithError("the lookup loaded no member");
-    })->Iterations(200)->Repetitions(7);
+    })->Iterations(lookups)->Repetitions(lookupRepetitions);
 
     add(QStringLiteral("purchase save") + suffix, [&shop](State &state) {
         if (Sql::text(Sql::scalar(QStringLiteral("select 自动变卡 from 自动变卡"))) != QStringLiteral("是")) {
@@ -138,20 +170,13 @@ void RegisterLookupAndSave(const Shop &shop, const QString &suffix)
             return;
         }
         Tzengjiajifen *w = shown(windows().purchase);
-        saveLoop(
-            state,
-            [&](int i) {
-                lookUp(w->memberPanel(), shop.cards.at((i * 7) % shop.cards.size()));
-                for (int k = 0; k < 5; ++k)
-                    w->basketGrid()->addProduct(shop.basketProducts.at((i + k) % shop.basketProducts.size()));
-            },
-            [w] { w->confirmButtonClick(); });
-    })->Iterations(20)->Repetitions(5);
+        saveLoop(state, [&](int i) { preparePurchase(shop, i); }, [w] { w->confirmButtonClick(); });
+    })->Iterations(saves)->Repetitions(saveRepetitions);
 }
 
-void RegisterLookupFloor(const Shop &shop)
+void RegisterLookupFloor(const Shop &shop, const QString &suffix)
 {
-    add(QStringLiteral("lookup floor"), [&shop](State &state) {
+    add(QStringLiteral("lookup floor") + suffix, [&shop](State &state) {
         QSqlDatabase db = QSqlDatabase::database();
         const QStringList statements{
             QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"),
@@ -274,24 +299,6 @@ void RegisterShopCases(const Shop &shop, qint64 exportRows, const QString &expor
             state.SkipWithError("no journal number");
     })->Iterations(1000)->Repetitions(7);
 
-    add(QStringLiteral("journal window open"), [](State &state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            TDM1::instance()->ADOQuery8.close();
-            state.ResumeTiming();
-            std::unique_ptr<Txiangxijilu> w(openJournalOnAllRows());
-            state.PauseTiming();
-            // The saves of earlier cases have added rows since the shop was opened.
-            const QString counted = w->recordGrid->footerText(1);
-            const bool whole = counted == Sql::text(Sql::scalar(QStringLiteral("select count(*) from 流水记录")));
-            w.reset();
-            state.ResumeTiming();
-            if (!whole) {
-                state.SkipWithError("the footer does not count every row");
-                break;
-            }
-        }
-    })->Iterations(1)->Repetitions(5);
 
     // A number column and the date column; each click turns the order round.
     for (const auto &[caption, column] : {std::pair{QStringLiteral("增减积分"), 5}, std::pair{QStringLiteral("日期"), 8}}) {
@@ -338,4 +345,38 @@ void RegisterShopCases(const Shop &shop, qint64 exportRows, const QString &expor
 void ReleaseCaseWindows()
 {
     windows() = Windows();
+}
+
+void RegisterJournalWindowParts(const QString &suffix)
+{
+    add(QStringLiteral("journal window open") + suffix, [](State &state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            TDM1::instance()->ADOQuery8.close();
+            state.ResumeTiming();
+            std::unique_ptr<Txiangxijilu> w(openJournalOnAllRows());
+            state.PauseTiming();
+            // The saves of earlier cases have added rows since the shop was opened.
+            const QString counted = w->recordGrid->footerText(1);
+            const bool whole = counted == Sql::text(Sql::scalar(QStringLiteral("select count(*) from 流水记录")));
+            w.reset();
+            state.ResumeTiming();
+            if (!whole) {
+                state.SkipWithError("the footer does not count every row");
+                break;
+            }
+        }
+    })->Iterations(1)->Repetitions(5);
+
+    add(QStringLiteral("journal footer") + suffix, [](State &state) {
+        TDM1::instance()->ADOQuery8.close();
+        std::unique_ptr<Txiangxijilu> w(openJournalOnAllRows());
+        for (auto _ : state) {
+            const QVariantList totals
+                = w->recordGrid->model()->totals({QStringLiteral("增减积分"), QStringLiteral("返现金")});
+            if (totals.isEmpty())
+                state.SkipWithError("the journal window read no rows");
+            benchmark::DoNotOptimize(totals);
+        }
+    })->Iterations(1)->Repetitions(5);
 }

@@ -4,13 +4,19 @@
 
 #include <QString>
 
+#include <functional>
+
 // Registers the cases with Google Benchmark; each reports its median in milliseconds under
 // the name it is registered with. The windows they drive live until ReleaseCaseWindows().
 
 // The card lookup and the purchase save, named "LookUpCard<suffix>" and "purchase save<suffix>".
-void RegisterLookupAndSave(const Shop &shop, const QString &suffix);
-// The bare statements of a lookup, prepared once and run directly: "lookup floor".
-void RegisterLookupFloor(const Shop &shop);
+// distant: a counter far from the server, measured in fewer rounds.
+void RegisterLookupAndSave(const Shop &shop, const QString &suffix, bool distant = false);
+// The bare statements of a lookup, prepared once and run directly: "lookup floor<suffix>".
+void RegisterLookupFloor(const Shop &shop, const QString &suffix = {});
+// The journal window on all rows: "journal window open<suffix>" (its first rows and its
+// footer) and "journal footer<suffix>" (the footer's count and sums alone).
+void RegisterJournalWindowParts(const QString &suffix);
 // Member search and pick, returns, redemptions, journal numbers, the journal window, exports.
 void RegisterShopCases(const Shop &shop, qint64 exportRows, const QString &exportFolder);
 
@@ -20,3 +26,12 @@ void RegisterMemberViewCases();
 void RegisterCardReplacement(const Shop &shop);
 
 void ReleaseCaseWindows();
+
+// The network round trips of one LookUpCard and one purchase save (5 lines), as the given
+// counter (reset, then read) sees them.
+struct RoundTrips
+{
+    int lookup = 0;
+    int save = 0;
+};
+RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset, const std::function<int()> &count);

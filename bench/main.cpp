@@ -1,10 +1,16 @@
-// huiyuanjifen-bench --shop FILE --baseline FILE --work DIR [--export-rows N] [--benchmark_* ...]
+// huiyuanjifen-bench --shop FILE --baseline FILE --work DIR [--export-rows N] [--server CONNINFO]
+//                   [--counter-seconds S] [--benchmark_* ...]
 //
 // Measures the program's own code paths on a seeded busy shop (FILE, a copy: the saves
 // write to it) and on a shop with a hundredth of its journal (the growth baseline), and
-// prints one table. Exit status 1 when a target is missed. bench/run prepares the files.
+// prints one table. With --server (a copy of the same shop on a PostgreSQL server) a second
+// table puts the server's figures beside the file's: the lookup, the purchase save, the
+// journal window, eight counters saving at once (huiyuanjifen-counters), and a counter 20 ms
+// from the server (a delaying proxy of our own). Exit status 1 when a target is missed.
+// bench/run prepares the files and the server's database.
 #include "cases.h"
 #include "children.h"
+#include "delayproxy.h"
 #include "results.h"
 #include "shop.h"
 
@@ -18,6 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -51,11 +61,14 @@ struct Options
     QString baseline;
     QString work;
     qint64 exportRows = 100000;
+    QString server;
+    int counterSeconds = 30;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: huiyuanjifen-bench --shop FILE --baseline FILE --work DIR [--export-rows N]\n");
+    std::fprintf(stderr, "usage: huiyuanjifen-bench --shop FILE --baseline FILE --work DIR [--export-rows N] "
+                         "[--server CONNINFO] [--counter-seconds S]\n");
     return 2;
 }
 
@@ -99,6 +112,62 @@ ResultLine relative(const MedianCollector &c, const QString &name, const QString
     return l;
 }
 
+// What huiyuanjifen-counters printed as its result line.
+struct CounterRun
+{
+    bool ran = false;
+    double saves = 0;
+    double rate = 0;
+    double p99 = 0;
+    int violations = 0;
+};
+
+CounterRun RunCounters(const QString &database, int counters, int seconds)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("huiyuanjifen-counters")),
+            {QStringLiteral("--database"), database, QStringLiteral("--counters"), QString::number(counters),
+             QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--seed"), QStringLiteral("1")});
+    CounterRun r;
+    if (!p.waitForFinished((seconds + 600) * 1000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QString output = QString::fromUtf8(p.readAll());
+    std::fputs(qPrintable(output), stderr);
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("result saves=(\\d+) rate=([0-9.]+) p50=[0-9.]+ p99=([0-9.]+) violations=(\\d+)")).match(output);
+    if (m.hasMatch()) {
+        r.ran = true;
+        r.saves = m.captured(1).toDouble();
+        r.rate = m.captured(2).toDouble();
+        r.p99 = m.captured(3).toDouble();
+        r.violations = m.captured(4).toInt();
+    }
+    return r;
+}
+
+QList<ResultLine> CounterLines(const CounterRun &file, const CounterRun &server, int seconds)
+{
+    const QString size = QStringLiteral("8 counters, %1 s, on the busy shop").arg(seconds);
+    const auto line = [&](const QString &operation, const QString &target, double fileValue, double serverValue,
+                          const QString &unit, double ratio) {
+        ResultLine l{operation, size, {}, target};
+        l.measured = server.ran;
+        l.median = server.ran ? QString::number(serverValue, 'f', unit.isEmpty() ? 0 : 1) + unit : QStringLiteral("did not run");
+        l.beside = file.ran ? QString::number(fileValue, 'f', unit.isEmpty() ? 0 : 1) + unit : QStringLiteral("did not run");
+        l.ratio = ratio;
+        return l;
+    };
+    return {line(QStringLiteral("8 counters saving at once: saves in all"), QStringLiteral("≥ 300 saves/s"), file.rate,
+                 server.rate, QStringLiteral(" saves/s"), server.rate > 0 ? 300 / server.rate : 99),
+            line(QStringLiteral("8 counters saving at once: 99th percentile of a save"), QStringLiteral("≤ 50 ms"),
+                 file.p99, server.p99, QStringLiteral(" ms"), server.p99 / 50),
+            line(QStringLiteral("8 counters saving at once: violations"), QStringLiteral("0"), file.violations,
+                 server.violations, {}, server.violations > 0 ? 2 : 0)};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,12 +203,17 @@ int main(int argc, char **argv)
             options.work = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--export-rows") && hasValue)
             options.exportRows = QString::fromLocal8Bit(argv[++i]).toLongLong();
+        else if (a == QLatin1String("--server") && hasValue)
+            options.server = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--counter-seconds") && hasValue)
+            options.counterSeconds = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (a.startsWith(QLatin1String("--benchmark_")))
             rest.push_back(argv[i]);
         else
             return usage();
     }
-    if (options.shop.isEmpty() || options.baseline.isEmpty() || options.work.isEmpty() || options.exportRows <= 0)
+    if (options.shop.isEmpty() || options.baseline.isEmpty() || options.work.isEmpty() || options.exportRows <= 0
+        || options.counterSeconds <= 0)
         return usage();
     int restCount = int(rest.size());
     benchmark::Initialize(&restCount, rest.data());
@@ -159,6 +233,7 @@ int main(int argc, char **argv)
     RegisterLookupAndSave(shop, QString());
     RegisterLookupFloor(shop);
     RegisterShopCases(shop, qMin(options.exportRows, shop.journalRows), options.work);
+    RegisterJournalWindowParts(QString());
     RegisterMemberViewCases();
     RegisterStartup(options.work);
     RegisterCardReplacement(shop);
@@ -167,6 +242,36 @@ int main(int argc, char **argv)
 
     std::fprintf(stderr, "memory with the journal window open\n");
     const double memory = MeasureJournalWindowMemory(options.work);
+
+    const bool onServer = !options.server.isEmpty();
+    CounterRun fileCounters;
+    CounterRun serverCounters;
+    RoundTrips distantTrips;
+    if (onServer) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(options.server));
+        const Shop server = Shop::open(options.server);
+        RegisterLookupAndSave(server, QStringLiteral(" (server)"));
+        RegisterLookupFloor(server, QStringLiteral(" (server)"));
+        RegisterJournalWindowParts(QStringLiteral(" (server)"));
+        run(collector);
+        dm.close();
+
+        // Delayed by us, never by the machine's own network settings.
+        DelayProxy proxy(options.server, 10);
+        if (proxy.isListening()) {
+            std::fprintf(stderr, "a counter 20 ms from the server: %s\n", qPrintable(proxy.conninfo()));
+            const Shop far = Shop::open(proxy.conninfo());
+            distantTrips = CountRoundTrips(far, [&proxy] { proxy.resetRoundTrips(); }, [&proxy] { return proxy.roundTrips(); });
+            std::fprintf(stderr, "  round trips: LookUpCard %d, purchase save %d\n", distantTrips.lookup, distantTrips.save);
+            RegisterLookupAndSave(far, QStringLiteral(" (20 ms away)"), true);
+            run(collector);
+            dm.close();
+        }
+        std::fprintf(stderr, "8 counters on the file\n");
+        fileCounters = RunCounters(options.shop, 8, options.counterSeconds);
+        std::fprintf(stderr, "8 counters on the server\n");
+        serverCounters = RunCounters(options.server, 8, options.counterSeconds);
+    }
 
     const QString members = Count(shop.members) + QStringLiteral(" members");
     const QString journal = Count(shop.journalRows) + QStringLiteral(" journal rows");
@@ -208,5 +313,56 @@ int main(int argc, char **argv)
                       QStringLiteral("≤ 2 × baseline"))
           << relative(collector, "LookUpCard", "lookup floor", "Floor: `LookUpCard` vs its bare statements", busy, 2,
                       QStringLiteral("≤ 2 × floor"));
-    return PrintTable(lines) ? 0 : 1;
+    bool passed = PrintTable(lines);
+    if (!onServer)
+        return passed ? 0 : 1;
+
+    const auto beside = [&collector](const char *file, const char *server, const QString &operation,
+                                     const QString &size, double targetMs) {
+        ResultLine l = timed(collector, QLatin1String(server), operation, size, targetMs);
+        l.beside = collector.medians.contains(QLatin1String(file)) ? Millis(collector.medians.value(QLatin1String(file)))
+                                                                    : QStringLiteral("–");
+        return l;
+    };
+    QList<ResultLine> serverLines{
+        beside("LookUpCard", "LookUpCard (server)", "`LookUpCard`, all steps", busy, 2),
+        relative(collector, "LookUpCard (server)", "lookup floor (server)", "`LookUpCard` vs its bare statements",
+                 busy, 2, QStringLiteral("≤ 2 × floor")),
+        beside("purchase save", "purchase save (server)", "purchase save, 5 lines, category change", busy, 15),
+    };
+    serverLines.last().beside = Millis(collector.medians.value(QStringLiteral("purchase save")));
+    serverLines[1].beside = relative(collector, "LookUpCard", "lookup floor", {}, {}, 2, {}).median;
+    serverLines << CounterLines(fileCounters, serverCounters, options.counterSeconds);
+    // The window shows its rows once the footer is counted: first rows are the opening
+    // without the footer's statement.
+    const auto firstRows = [&collector](const QString &suffix) {
+        const QString open = QStringLiteral("journal window open") + suffix;
+        const QString footer = QStringLiteral("journal footer") + suffix;
+        if (!collector.medians.contains(open) || !collector.medians.contains(footer))
+            return -1.0;
+        return collector.medians.value(open) - collector.medians.value(footer);
+    };
+    ResultLine first{"journal window on all rows: first rows shown (opening minus its footer)", journal, {}, "≤ 100 ms"};
+    first.measured = firstRows(QStringLiteral(" (server)")) >= 0;
+    first.median = first.measured ? Millis(firstRows(QStringLiteral(" (server)"))) : QStringLiteral("did not run");
+    first.ratio = firstRows(QStringLiteral(" (server)")) / 100;
+    first.beside = firstRows(QString()) >= 0 ? Millis(firstRows(QString())) : QStringLiteral("–");
+    serverLines << first
+                << beside("journal footer", "journal footer (server)", "journal window on all rows: its footer", journal,
+                          1000);
+    ResultLine freeze{"journal window: the window answers while the footer is counted", journal,
+                      QStringLiteral("no: the footer is counted before the rows show"), "yes"};
+    freeze.beside = QStringLiteral("no");
+    freeze.ratio = 2;
+    serverLines << freeze;
+    ResultLine lookupFar = timed(collector, "LookUpCard (20 ms away)", "a counter 20 ms away: `LookUpCard`", busy, 100);
+    ResultLine saveFar = timed(collector, "purchase save (20 ms away)", "a counter 20 ms away: purchase save, 5 lines",
+                               busy, 200);
+    lookupFar.median += QStringLiteral(", %1 round trips").arg(distantTrips.lookup);
+    saveFar.median += QStringLiteral(", %1 round trips").arg(distantTrips.save);
+    lookupFar.beside = saveFar.beside = QStringLiteral("–");
+    serverLines << lookupFar << saveFar;
+    std::fputs("\nOn a PostgreSQL server, beside the SQLite file:\n\n", stdout);
+    passed = PrintTable(serverLines, QStringLiteral("SQLite file"), QStringLiteral("Server")) && passed;
+    return passed ? 0 : 1;
 }

@@ -43,17 +43,25 @@ QString Count(qint64 n)
     return c.toString(n);
 }
 
-bool PrintTable(const QList<ResultLine> &lines)
+bool PrintTable(const QList<ResultLine> &lines, const QString &besideCaption, const QString &medianCaption)
 {
     QTextStream out(stdout);
-    out << "| Operation | Size | Median | Target | Ratio |\n|---|---|---|---|---|\n";
+    const bool beside = !besideCaption.isEmpty();
+    if (beside)
+        out << "| Operation | Size | " << besideCaption << " | " << medianCaption
+            << " | Target | Ratio |\n|---|---|---|---|---|---|\n";
+    else
+        out << "| Operation | Size | Median | Target | Ratio |\n|---|---|---|---|---|\n";
     bool all = true;
     for (const ResultLine &l : lines) {
         const bool pass = l.measured && l.ratio <= 1.0;
         all = all && pass;
         const QString ratio = l.measured ? QString::number(l.ratio, 'f', 2) + (pass ? QString() : QStringLiteral(" MISSED"))
                                          : QStringLiteral("not measured");
-        out << "| " << l.operation << " | " << l.size << " | " << l.median << " | " << l.target << " | " << ratio
+        out << "| " << l.operation << " | " << l.size << " | ";
+        if (beside)
+            out << l.beside << " | ";
+        out << l.median << " | " << l.target << " | " << ratio
             << " |\n";
     }
     out.flush();

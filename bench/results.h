@@ -15,6 +15,7 @@ struct ResultLine
     QString target;
     double ratio = 0;
     bool measured = true; // false: the operation could not run (reason in median)
+    QString beside;       // the same operation elsewhere (the SQLite file beside a server)
 };
 
 // Median real time per benchmark (milliseconds), collected from the runs' aggregates.
@@ -32,5 +33,6 @@ public:
 QString Millis(double ms);
 QString Count(qint64 n);
 
-// Prints the table in Markdown; true when every line passed.
-bool PrintTable(const QList<ResultLine> &lines);
+// Prints the table in Markdown; true when every line passed. With a caption for the
+// lines' beside figures, they stand in a column before the median's (captioned too).
+bool PrintTable(const QList<ResultLine> &lines, const QString &besideCaption = {}, const QString &medianCaption = {});

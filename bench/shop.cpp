@@ -11,7 +11,7 @@
 Shop Shop::open(const QString &path)
 {
     QString error;
-    if (!TDM1::instance()->open(path, &error)) {
+    if (!TDM1::instance()->open(DatabaseLocation::parse(path), &error)) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
         std::exit(2);
     }
@@ -23,17 +23,20 @@ Shop Shop::open(const QString &path)
     shop.products = Sql::scalar(QStringLiteral("select count(*) from 商品档案")).toLongLong();
 
     // Every 997th member: the lookups touch cold and warm parts of the indexes alike.
+    const QString row = Sql::insertionOrder(QStringLiteral("会员卡信息"));
     QSqlQuery q = Sql::exec(QStringLiteral("select 会员卡号 from 会员卡信息 where 口头挂失标志 = 0 "
                                            "and 会员卡号 not in (select 旧卡号 from 挂失记录) "
-                                           "and rowid % 997 = 1 limit 200"));
+                                           "and %1 % 997 = 1 order by %1 limit 200")
+                                .arg(row));
     while (q.next())
         shop.cards << q.value(0).toString();
     q = Sql::exec(QStringLiteral("select 会员卡号 from 会员卡信息 where 口头挂失标志 = 0 "
                                  "and 会员卡号 not in (select 旧卡号 from 挂失记录) "
-                                 "and rowid % 97 = 50 limit 100"));
+                                 "and %1 % 97 = 50 order by %1 limit 100")
+                      .arg(row));
     while (q.next())
         shop.spareCards << q.value(0).toString();
-    q = Sql::exec(QStringLiteral("select 会员卡号 from 会员卡信息 where 口头挂失标志 = 0 order by 积分 desc limit 64"));
+    q = Sql::exec(QStringLiteral("select 会员卡号 from 会员卡信息 where 口头挂失标志 = 0 order by 积分 desc, 会员卡号 limit 64"));
     while (q.next())
         shop.richCards << q.value(0).toString();
     q = Sql::exec(QStringLiteral("select 所属类别, 商品编号, 商品名称, 单位, 预设单价 from 商品档案 "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database.h"
 #include "points/basketgrid.h"
 
 #include <QList>
@@ -19,6 +20,7 @@ struct Shop
     QStringList spareCards; // members no other case loads, for card replacements
     QList<BasketGrid::Product> basketProducts; // products spread over the catalogue
 
-    // Opens the database on the default connection and reads the facts above.
+    // Opens the database (a file, or a server's connection string) on the default
+    // connection and reads the facts above.
     static Shop open(const QString &path);
 };

@@ -82,7 +82,7 @@ void smallLedger()
 
 } // namespace
 
-class TestCounters : public QObject
+class TestCounterTool : public QObject
 {
     Q_OBJECT
 
@@ -237,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-HYJF_TEST_MAIN(TestCounters)
-#include "tst_counters.moc"
+HYJF_TEST_MAIN(TestCounterTool)
+#include "tst_countertool.moc"
