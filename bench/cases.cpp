@@ -125,7 +125,8 @@ void preparePurchase(const Shop &shop, int i)
 
 } // namespace
 
-RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset, const std::function<int()> &count)
+RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset,
+                           const std::function<int(const char *what)> &count)
 {
     RoundTrips trips;
     Tzengjiajifen *w = shown(windows().purchase);
@@ -133,11 +134,11 @@ RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset,
     w->memberPanel()->cardEdit()->setText(shop.cards.at(2));
     reset();
     w->memberPanel()->LookUpCard();
-    trips.lookup = count();
+    trips.lookup = count("LookUpCard");
     preparePurchase(shop, 3);
     reset();
     w->confirmButtonClick();
-    trips.save = count();
+    trips.save = count("purchase save");
     return trips;
 }
 

@@ -34,4 +34,6 @@ struct RoundTrips
     int lookup = 0;
     int save = 0;
 };
-RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset, const std::function<int()> &count);
+// count is called after each of the two; it returns the round trips since the reset.
+RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset,
+                           const std::function<int(const char *what)> &count);

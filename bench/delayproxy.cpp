@@ -37,7 +37,8 @@ QString conninfoValue(const QString &conninfo, const QString &key, const QString
 class DelayedPipe : public QObject
 {
 public:
-    DelayedPipe(QObject *parent, QIODevice *from, QIODevice *to, int delayMs, std::function<void()> onChunk)
+    DelayedPipe(QObject *parent, QIODevice *from, QIODevice *to, int delayMs,
+                std::function<void(const QByteArray &)> onChunk)
         : QObject(parent)
         , m_to(to)
         , m_delay(delayMs)
@@ -47,7 +48,7 @@ public:
             const QByteArray bytes = from->readAll();
             if (bytes.isEmpty())
                 return;
-            onChunk();
+            onChunk(bytes);
             m_queue.enqueue({m_clock.elapsed() + m_delay, bytes});
             QTimer::singleShot(m_delay, Qt::PreciseTimer, this, [this] { flush(); });
         });
@@ -71,6 +72,32 @@ private:
 
 } // namespace
 
+// The client's messages in a chunk, as a person reads them: a statement's text (Parse, Query)
+// or the message's type letter.
+QString describeMessages(const QByteArray &bytes)
+{
+    QStringList parts;
+    qsizetype at = 0;
+    while (at + 5 <= bytes.size()) {
+        const char type = bytes.at(at);
+        const quint32 length = (quint32(quint8(bytes.at(at + 1))) << 24) | (quint32(quint8(bytes.at(at + 2))) << 16)
+                               | (quint32(quint8(bytes.at(at + 3))) << 8) | quint32(quint8(bytes.at(at + 4)));
+        if (length < 4 || !QChar::isLetter(type))
+            break; // the start-up packet or a message split across chunks
+        const QByteArray body = bytes.mid(at + 5, qsizetype(length) - 4);
+        if (type == 'P') {
+            const qsizetype nameEnd = body.indexOf('\0');
+            parts << QStringLiteral("prepare ") + QString::fromUtf8(body.mid(nameEnd + 1).split('\0').value(0)).simplified();
+        } else if (type == 'Q') {
+            parts << QString::fromUtf8(body.split('\0').value(0)).simplified();
+        } else {
+            parts << QString(QLatin1Char(type));
+        }
+        at += 1 + qsizetype(length);
+    }
+    return parts.isEmpty() ? QStringLiteral("(start-up)") : parts.join(QLatin1Char(' '));
+}
+
 struct DelayProxy::Private
 {
     QString conninfo;
@@ -80,6 +107,8 @@ struct DelayProxy::Private
     QTcpServer *server = nullptr;
     quint16 port = 0;
     std::atomic<int> roundTrips{0};
+    mutable QMutex turnsMutex;
+    QStringList turns;
     // Per connection: who spoke last (true: the server); touched only in the proxy's thread.
     void accept();
 };
@@ -114,12 +143,15 @@ void DelayProxy::Private::accept()
             upstream = s;
         }
         auto serverSpokeLast = std::make_shared<bool>(true);
-        new DelayedPipe(client, client, upstream, delay, [this, serverSpokeLast] {
-            if (*serverSpokeLast)
+        new DelayedPipe(client, client, upstream, delay, [this, serverSpokeLast](const QByteArray &bytes) {
+            if (*serverSpokeLast) {
                 ++roundTrips;
+                const QMutexLocker lock(&turnsMutex);
+                turns << describeMessages(bytes);
+            }
             *serverSpokeLast = false;
         });
-        new DelayedPipe(client, upstream, client, delay, [serverSpokeLast] { *serverSpokeLast = true; });
+        new DelayedPipe(client, upstream, client, delay, [serverSpokeLast](const QByteArray &) { *serverSpokeLast = true; });
         QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
     }
 }
@@ -170,7 +202,15 @@ int DelayProxy::roundTrips() const
     return d->roundTrips.load();
 }
 
+QStringList DelayProxy::turns() const
+{
+    const QMutexLocker lock(&d->turnsMutex);
+    return d->turns;
+}
+
 void DelayProxy::resetRoundTrips()
 {
+    const QMutexLocker lock(&d->turnsMutex);
     d->roundTrips = 0;
+    d->turns.clear();
 }

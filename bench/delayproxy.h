@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -23,6 +24,9 @@ public:
     // The same connection string, through the proxy.
     QString conninfo() const;
     int roundTrips() const;
+    // What the client sent first in each round trip since the reset: the statement's text of
+    // a Parse or Query message, else the message types (B bind, E execute, S sync, ...).
+    QStringList turns() const;
     void resetRoundTrips();
 
     struct Private;

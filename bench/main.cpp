@@ -261,8 +261,15 @@ int main(int argc, char **argv)
         if (proxy.isListening()) {
             std::fprintf(stderr, "a counter 20 ms from the server: %s\n", qPrintable(proxy.conninfo()));
             const Shop far = Shop::open(proxy.conninfo());
-            distantTrips = CountRoundTrips(far, [&proxy] { proxy.resetRoundTrips(); }, [&proxy] { return proxy.roundTrips(); });
-            std::fprintf(stderr, "  round trips: LookUpCard %d, purchase save %d\n", distantTrips.lookup, distantTrips.save);
+            // Which statements cost a round trip each, for whoever cuts them.
+            distantTrips = CountRoundTrips(
+                far, [&proxy] { proxy.resetRoundTrips(); },
+                [&proxy](const char *what) {
+                    std::fprintf(stderr, "  round trips of %s: %d\n", what, proxy.roundTrips());
+                    for (const QString &turn : proxy.turns())
+                        std::fprintf(stderr, "    %s\n", qPrintable(turn.left(160)));
+                    return proxy.roundTrips();
+                });
             RegisterLookupAndSave(far, QStringLiteral(" (20 ms away)"), true);
             run(collector);
             dm.close();

@@ -541,11 +541,15 @@ int runAll(const Options &o, const DatabaseLocation &location)
             .arg(kinds.join(QStringLiteral(", ")))
             .arg(logs.refused)
             .arg(logs.lost));
-    const double rate = double(logs.saved.size()) / qMax(0.001, seconds);
+    // Every counter saves for the given seconds, all at the same time; starting the
+    // processes and connecting is no saving time.
+    const double rate = double(logs.saved.size()) / double(o.seconds);
     const double p50 = percentile(latencies, 0.50);
     const double p99 = percentile(latencies, 0.99);
-    say(QStringLiteral("rate: %1 saves/s over %2 s; latency p50 %3 ms, p99 %4 ms, max %5 ms")
+    say(QStringLiteral("rate: %1 saves/s (the counters ran %2 s, %3 s in all); latency p50 %4 ms, p99 %5 ms, "
+                       "max %6 ms")
             .arg(rate, 0, 'f', 1)
+            .arg(o.seconds)
             .arg(seconds, 0, 'f', 1)
             .arg(p50, 0, 'f', 2)
             .arg(p99, 0, 'f', 2)
