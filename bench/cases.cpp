@@ -369,6 +369,19 @@ void RegisterJournalWindowParts(const QString &suffix)
         }
     })->Iterations(1)->Repetitions(5);
 
+    // The grid's statement run again and its first page read and shown, without the footer.
+    add(QStringLiteral("journal first rows") + suffix, [](State &state) {
+        TDM1::instance()->ADOQuery8.close();
+        std::unique_ptr<Txiangxijilu> w(openJournalOnAllRows());
+        const SharedQuery &query = TDM1::instance()->ADOQuery8;
+        for (auto _ : state) {
+            w->recordGrid->model()->run(query.statement(), query.values(), w->recordGrid->sortKeys());
+            QCoreApplication::processEvents();
+            if (w->recordGrid->fetchedRowCount() == 0)
+                state.SkipWithError("the journal window read no rows");
+        }
+    })->Iterations(1)->Repetitions(5);
+
     add(QStringLiteral("journal footer") + suffix, [](State &state) {
         TDM1::instance()->ADOQuery8.close();
         std::unique_ptr<Txiangxijilu> w(openJournalOnAllRows());

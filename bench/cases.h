@@ -15,7 +15,8 @@ void RegisterLookupAndSave(const Shop &shop, const QString &suffix, bool distant
 // The bare statements of a lookup, prepared once and run directly: "lookup floor<suffix>".
 void RegisterLookupFloor(const Shop &shop, const QString &suffix = {});
 // The journal window on all rows: "journal window open<suffix>" (its first rows and its
-// footer) and "journal footer<suffix>" (the footer's count and sums alone).
+// footer), "journal first rows<suffix>" (the grid's first page alone) and "journal
+// footer<suffix>" (the footer's count and sums alone).
 void RegisterJournalWindowParts(const QString &suffix);
 // Member search and pick, returns, redemptions, journal numbers, the journal window, exports.
 void RegisterShopCases(const Shop &shop, qint64 exportRows, const QString &exportFolder);

@@ -340,23 +340,12 @@ int main(int argc, char **argv)
     serverLines.last().beside = Millis(collector.medians.value(QStringLiteral("purchase save")));
     serverLines[1].beside = relative(collector, "LookUpCard", "lookup floor", {}, {}, 2, {}).median;
     serverLines << CounterLines(fileCounters, serverCounters, options.counterSeconds);
-    // The window shows its rows once the footer is counted: first rows are the opening
-    // without the footer's statement.
-    const auto firstRows = [&collector](const QString &suffix) {
-        const QString open = QStringLiteral("journal window open") + suffix;
-        const QString footer = QStringLiteral("journal footer") + suffix;
-        if (!collector.medians.contains(open) || !collector.medians.contains(footer))
-            return -1.0;
-        return collector.medians.value(open) - collector.medians.value(footer);
-    };
-    ResultLine first{"journal window on all rows: first rows shown (opening minus its footer)", journal, {}, "≤ 100 ms"};
-    first.measured = firstRows(QStringLiteral(" (server)")) >= 0;
-    first.median = first.measured ? Millis(firstRows(QStringLiteral(" (server)"))) : QStringLiteral("did not run");
-    first.ratio = firstRows(QStringLiteral(" (server)")) / 100;
-    first.beside = firstRows(QString()) >= 0 ? Millis(firstRows(QString())) : QStringLiteral("–");
+    ResultLine first = beside("journal first rows", "journal first rows (server)",
+                              "journal window on all rows: first rows shown", journal, 100);
     serverLines << first
                 << beside("journal footer", "journal footer (server)", "journal window on all rows: its footer", journal,
                           1000);
+    // The grid counts its footer before it returns to the event loop (RecordGrid::updateFooter).
     ResultLine freeze{"journal window: the window answers while the footer is counted", journal,
                       QStringLiteral("no: the footer is counted before the rows show"), "yes"};
     freeze.beside = QStringLiteral("no");
