@@ -294,10 +294,11 @@ private:
             logIt(double(clock.nsecsElapsed()) / 1e6);
         } catch (const DbError &e) {
             const double ms = double(clock.nsecsElapsed()) / 1e6;
-            if (m_location.isServer() && !connectionAlive()) {
-                // The outcome is unknown: the commit may or may not have reached the server.
+            if (e.fault() == DbFault::ConnectionLost || (m_location.isServer() && !connectionAlive())) {
+                // Not seen succeed: the commit may or may not have reached the server.
                 log({QStringLiteral("lost"), kind, QString::number(ms, 'f', 3), e.text().simplified()});
-                reconnect();
+                if (!connectionAlive())
+                    reconnect();
             } else {
                 log({QStringLiteral("refused"), kind, QString::number(ms, 'f', 3), e.text().simplified()});
             }
