@@ -1,4 +1,5 @@
-// huiyuanjifen-seed PATH --members N --journal N [--consumption N] [--products N] [--seed N]
+// huiyuanjifen-seed PATH|--database CONNINFO --members N --journal N [--consumption N]
+//                   [--products N] [--seed N]
 #include "seeder.h"
 
 #include "data/dm1frm.h"
@@ -12,9 +13,9 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     args.removeFirst();
     QTextStream err(stderr);
-    const char *usage = "usage: huiyuanjifen-seed PATH --members N --journal N [--consumption N] [--products N] [--seed N]\n";
+    const char *usage = "usage: huiyuanjifen-seed PATH|--database CONNINFO --members N --journal N [--consumption N] [--products N] [--seed N]\n";
     SeedOptions options;
-    QString path;
+    DatabaseLocation location;
     for (qsizetype i = 0; i < args.size(); ++i) {
         bool ok = true;
         if (args[i] == QLatin1String("--members") && i + 1 < args.size())
@@ -27,8 +28,12 @@ int main(int argc, char **argv)
             options.products = args[++i].toInt(&ok);
         else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
             options.seed = args[++i].toUInt(&ok);
-        else if (path.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
-            path = args[i];
+        else if (args[i] == QLatin1String("--database") && i + 1 < args.size() && location.target.isEmpty())
+            location = DatabaseLocation::parse(args[++i]);
+        else if (args[i].startsWith(QLatin1String("--database=")) && location.target.isEmpty())
+            location = DatabaseLocation::parse(args[i].mid(11));
+        else if (location.target.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
+            location = DatabaseLocation::file(args[i]);
         else
             ok = false;
         if (!ok || options.members < 0 || options.journal < 0 || options.consumption < -1 || options.products < -1) {
@@ -36,13 +41,13 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (path.isEmpty()) {
+    if (location.target.trimmed().isEmpty()) {
         err << usage;
         return 2;
     }
     TDM1 dm;
     QString error;
-    if (!SeedDatabase(path, options, &error)) {
+    if (!SeedDatabase(location, options, &error)) {
         err << error << "\n";
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "seeder.h"
 
 #include "common/clock.h"
+#include "data/bulkload.h"
 #include "data/dm1frm.h"
 #include "data/schema.h"
 #include "data/sql.h"
@@ -38,27 +39,6 @@ double round2(double v)
     return std::floor(v * 100 + 0.5 + 1e-9) / 100;
 }
 
-class Writer
-{
-public:
-    explicit Writer(const QString &statement)
-        : q(QSqlDatabase::database())
-    {
-        if (!q.prepare(statement))
-            throw DbError(q.lastError().text());
-    }
-    void run(const QVariantList &values)
-    {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec())
-            throw DbError(q.lastError().text());
-    }
-
-private:
-    QSqlQuery q;
-};
-
 QString journalNumber(qint64 n)
 {
     return QString::number(n).rightJustified(10, QLatin1Char('0'));
@@ -66,41 +46,28 @@ QString journalNumber(qint64 n)
 
 } // namespace
 
-bool SeedDatabase(const QString &path, const SeedOptions &options, QString *error)
+bool SeedDatabase(const DatabaseLocation &location, const SeedOptions &options, QString *error)
 {
-    if (!Schema::createDatabase(path, error))
+    if (!Schema::createDatabase(location, error))
         return false;
     TDM1 *dm = TDM1::instance();
-    if (!dm || !dm->open(path, error))
+    if (!dm || !dm->open(location, error))
         return false;
     QRandomGenerator rng(options.seed);
     const QDate today = Clock::today();
     try {
-        // A throw-away file until it is complete: no syncing, a large page cache, and the
-        // history tables' indexes built once at the end rather than row by row.
-        Sql::exec(QStringLiteral("PRAGMA synchronous=OFF"));
-        Sql::exec(QStringLiteral("PRAGMA cache_size=-524288"));
-        Sql::exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-        QStringList deferredIndexes;
-        {
-            QSqlQuery q = Sql::exec(QStringLiteral("select name, sql from sqlite_master where type = 'index' "
-                                                   "and sql is not null and tbl_name in ('流水记录', '消费记录')"));
-            QStringList names;
-            while (q.next()) {
-                names << q.value(0).toString();
-                deferredIndexes << q.value(1).toString();
-            }
-            for (const QString &name : std::as_const(names))
-                Sql::exec(QStringLiteral("drop index \"%1\"").arg(name));
-        }
+        // A throw-away database until it is complete: the history tables' indexes are built
+        // once at the end rather than row by row.
+        BulkLoad load({QStringLiteral("流水记录"), QStringLiteral("消费记录")});
         TransactionGuard tx;
         Sql::exec(QStringLiteral("update 小票 set 店铺='青禾岭生活超市', 票尾='谢谢惠顾！欢迎再次光临。'"));
         Sql::exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
         Sql::exec(QStringLiteral("update 引荐积分 set 引荐积分=10"));
         Sql::exec(QStringLiteral("insert into 操作员 (操作员, 姓名, 密码, \"9\", \"13\", \"14\", \"15\", \"19\") values ('0002', '张丽', '123', 1, 1, 1, 1, 1)"));
-        Writer cat(QStringLiteral("insert into 卡类别 (卡类别, 折扣, 积分比例, 自动变卡下限, 允许兑换礼品, 允许返现金) values (?,?,?,?,?,?)"));
+        RowWriter cat(QStringLiteral("卡类别"), {"卡类别", "折扣", "积分比例", "自动变卡下限", "允许兑换礼品", "允许返现金"});
         for (const Category &c : categories)
-            cat.run({c.name, c.discount, c.ratio, c.threshold, 1, c.name == QStringLiteral("普通卡") ? 0 : 1});
+            cat.add({c.name, c.discount, c.ratio, c.threshold, 1, c.name == QStringLiteral("普通卡") ? 0 : 1});
+        cat.flush();
 
         // Products
         const QStringList groups{"食品", "饮料", "日用", "文具", "服装"};
@@ -108,30 +75,31 @@ bool SeedDatabase(const QString &path, const SeedOptions &options, QString *erro
         const QStringList units{"袋", "瓶", "盒", "支", "件", "双", "包"};
         const int productCount = options.products > 0 ? options.products : qBound(30, options.members / 10, 20000);
         QList<Product> products;
-        Writer prod(QStringLiteral("insert into 商品档案 (所属类别, 商品编号, 商品名称, 单位, 预设单价) values (?,?,?,?,?)"));
+        RowWriter prod(QStringLiteral("商品档案"), {"所属类别", "商品编号", "商品名称", "单位", "预设单价"});
         for (int i = 0; i < productCount; ++i) {
             Product p{groups.at(i % groups.size()), QStringLiteral("SP%1").arg(i + 1, 5, 10, QLatin1Char('0')),
                       items.at(i % items.size()) + (i >= items.size() ? QString::number(i / items.size() + 1) + QStringLiteral("号") : QString()),
                       units.at(i % units.size()), double(rng.bounded(100, 20000)) / 100};
-            prod.run({p.group, p.code, p.name, p.unit, p.price});
+            prod.add({p.group, p.code, p.name, p.unit, p.price});
             products << p;
         }
+        prod.flush();
 
         // Members
         struct Member
         {
             QString card, name;
             double points = 0;
+            QVariantList row; // written once the history has made the balance
         };
         QList<Member> members;
-        Writer mem(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 性别, 身份证号, 会员生日, 生日, 地址, 固定电话, 手机, 引荐人卡号, 引荐人姓名, 起用日期) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        Writer journal(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, \"退/换货说明\", 兑换礼品, 返现金, 日期, 时间, 经手人) values (?,?,?,?,?,?,?,?,?,?,?)"));
-        Writer line(QStringLiteral("insert into 消费记录 (编号, 会员卡号, 会员姓名, 商品, 单位, 数量, 消费金额, 增减原因, \"退/换货说明\", 日期, 时间, 经手人) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+        RowWriter journal(QStringLiteral("流水记录"), {"编号", "会员卡号", "会员姓名", "增减积分", "增减原因", "退/换货说明", "兑换礼品", "返现金", "日期", "时间", "经手人"});
+        RowWriter line(QStringLiteral("消费记录"), {"编号", "会员卡号", "会员姓名", "商品", "单位", "数量", "消费金额", "增减原因", "退/换货说明", "日期", "时间", "经手人"});
         const QDate firstDay = today.addDays(-3 * 365);
         int referrals = 0;
         for (int i = 0; i < options.members; ++i) {
             Member m{QStringLiteral("8800%1").arg(i + 1, 6, 10, QLatin1Char('0')),
-                     surnames.at(rng.bounded(surnames.size())) + givenNames.at(rng.bounded(givenNames.size()))};
+                     surnames.at(rng.bounded(surnames.size())) + givenNames.at(rng.bounded(givenNames.size())), 0, {}};
             const QDate birth = QDate(1950, 1, 1).addDays(rng.bounded(365 * 55));
             const QString id = QStringLiteral("%1%2%3").arg(110101 + rng.bounded(800)).arg(birth.toString(QStringLiteral("yyyyMMdd"))).arg(rng.bounded(1000, 9999));
             QString refCard, refName;
@@ -142,15 +110,15 @@ bool SeedDatabase(const QString &path, const SeedOptions &options, QString *erro
                 refName = members.at(referrer).name;
             }
             const QDate issued = firstDay.addDays(qint64(i) * 30 / qMax(1, options.members));
-            mem.run({m.card, categories.first().name, m.name, rng.bounded(2) ? QStringLiteral("女") : QStringLiteral("男"), id,
+            m.row = QVariantList{m.card, m.name, rng.bounded(2) ? QStringLiteral("女") : QStringLiteral("男"), id,
                      Clock::dateText(birth), QStringLiteral("%1-%2").arg(birth.month()).arg(birth.day()),
                      QStringLiteral("%1%2号").arg(streets.at(rng.bounded(streets.size()))).arg(rng.bounded(1, 300)),
                      QStringLiteral("0571-8%1").arg(rng.bounded(1000000, 9999999)),
                      QStringLiteral("13%1").arg(rng.bounded(100000000, 999999999)), refCard, refName,
-                     Clock::dateText(issued)});
+                     Clock::dateText(issued)};
             members << m;
             if (referrer >= 0 && referrals < options.journal) {
-                journal.run({QString(), refCard, refName, 10.0, QStringLiteral("引荐会员"), QString(), QString(), QVariant(),
+                journal.add({QString(), refCard, refName, 10.0, QStringLiteral("引荐会员"), QString(), QString(), QVariant(),
                              Clock::dateText(issued), QStringLiteral("09:00:00"), QStringLiteral("0001")});
                 members[referrer].points += 10;
                 ++referrals;
@@ -186,10 +154,10 @@ bool SeedDatabase(const QString &path, const SeedOptions &options, QString *erro
                     const int qty = 1 + rng.bounded(3);
                     const double value = round2(p.price * qty * c.discount / 100);
                     amount += value;
-                    line.run({number, m.card, m.name, p.name, p.unit, double(qty), value, QStringLiteral("购物消费"), QString(), date, time, op});
+                    line.add({number, m.card, m.name, p.name, p.unit, double(qty), value, QStringLiteral("购物消费"), QString(), date, time, op});
                 }
                 const double pts = round2(amount / c.ratio);
-                journal.run({number, m.card, m.name, pts, QStringLiteral("购物消费"), QString(), QString(), QVariant(), date, time, op});
+                journal.add({number, m.card, m.name, pts, QStringLiteral("购物消费"), QString(), QString(), QVariant(), date, time, op});
                 m.points = round2(m.points + pts);
             } else if (kind < 95) {
                 const bool exchange = kind >= 93;
@@ -199,28 +167,32 @@ bool SeedDatabase(const QString &path, const SeedOptions &options, QString *erro
                 const double value = round2(p.price * c.discount / 100);
                 const double pts = qMin(m.points, round2(value / c.ratio));
                 if (options.consumption < 0 || linesWritten < options.consumption) {
-                    line.run({number, m.card, m.name, p.name, p.unit, -1.0, -value, reason, note, date, time, op});
+                    line.add({number, m.card, m.name, p.name, p.unit, -1.0, -value, reason, note, date, time, op});
                     ++linesWritten;
                 }
-                journal.run({number, m.card, m.name, -pts, reason, note, QString(), QVariant(), date, time, op});
+                journal.add({number, m.card, m.name, -pts, reason, note, QString(), QVariant(), date, time, op});
                 m.points = round2(m.points - pts);
             } else {
                 const double pts = std::floor(m.points / 2);
                 const bool cash = rng.bounded(2);
-                journal.run({number, m.card, m.name, -pts, QStringLiteral("兑换积分"), QString(),
+                journal.add({number, m.card, m.name, -pts, QStringLiteral("兑换积分"), QString(),
                              cash ? QString() : QStringLiteral("保温杯"), cash ? pts / 10 : 0.0, date, time, op});
                 m.points = round2(m.points - pts);
             }
         }
 
-        Writer points(QStringLiteral("update 会员卡信息 set 积分 = ?, 卡类别 = ? where 会员卡号 = ?"));
-        for (const Member &m : members) {
+        journal.flush();
+        line.flush();
+        // Members with the balance their history made, and the category it reaches.
+        RowWriter mem(QStringLiteral("会员卡信息"), {"会员卡号", "会员姓名", "性别", "身份证号", "会员生日", "生日", "地址", "固定电话", "手机", "引荐人卡号", "引荐人姓名", "起用日期", "积分", "卡类别"});
+        for (const Member &m : std::as_const(members)) {
             QString category = categories.first().name;
             for (const Category &c : categories)
                 if (m.points >= c.threshold)
                     category = c.name;
-            points.run({m.points, category, m.card});
+            mem.add(m.row + QVariantList{m.points, category});
         }
+        mem.flush();
 
         // One replaced card and one open verbal loss report.
         if (members.size() >= 3) {
@@ -238,10 +210,7 @@ bool SeedDatabase(const QString &path, const SeedOptions &options, QString *erro
                       {lost.card, lost.name, date, QStringLiteral("11:20:00"), QStringLiteral("0001")});
         }
         tx.commit();
-        for (const QString &index : std::as_const(deferredIndexes))
-            Sql::exec(index);
-        Sql::exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        Sql::exec(QStringLiteral("ANALYZE"));
+        load.finish();
     } catch (const DbError &e) {
         if (error)
             *error = e.text();

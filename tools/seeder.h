@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/database.h"
+
 #include <QString>
 
 struct SeedOptions
@@ -11,9 +13,9 @@ struct SeedOptions
     quint32 seed = 20081205;
 };
 
-// Writes a new database at path, filled with a believable shop: categories with
+// Writes a new database (a new file, or the tables in an empty database on a server), filled with a believable shop: categories with
 // thresholds, products, members with birthdays and referrers, and a history of
 // purchases, returns, exchanges and redemptions, one replaced card and one open loss
 // report. Every member's points equal the sum of his journal rows; every consumption
 // row belongs to a journal number. Leaves the database open on the default connection.
-bool SeedDatabase(const QString &path, const SeedOptions &options, QString *error);
+bool SeedDatabase(const DatabaseLocation &location, const SeedOptions &options, QString *error);

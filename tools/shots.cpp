@@ -1,4 +1,6 @@
-// huiyuanjifen-shots DIR: renders every window offscreen, filled with sample data, to PNG.
+// huiyuanjifen-shots DIR [--database CONNINFO]: renders every window offscreen, filled with
+// sample data, to PNG; the sample shop is a new file, or the tables of an empty database on a
+// server.
 #include "seeder.h"
 
 #include "app/application.h"
@@ -118,11 +120,19 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    if (app.arguments().size() != 2) {
-        QTextStream(stderr) << "usage: huiyuanjifen-shots DIR\n";
+    const QString database = DatabaseArgument(app.arguments());
+    QStringList folders = app.arguments().mid(1);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (folders.at(i) == QLatin1String("--database"))
+            folders.remove(i, 2);
+        if (i < folders.size() && folders.at(i).startsWith(QLatin1String("--database=")))
+            folders.remove(i);
+    }
+    if (folders.size() != 1 || folders.first().startsWith(QLatin1Char('-'))) {
+        QTextStream(stderr) << "usage: huiyuanjifen-shots DIR [--database CONNINFO]\n";
         return 2;
     }
-    const QString out = QDir(app.arguments().at(1)).absolutePath();
+    const QString out = QDir(folders.first()).absolutePath();
     QDir().mkpath(out);
     // The picture comes from the ready-to-run folder, or from an installed copy's data.
     QString dist = QCoreApplication::applicationDirPath();
@@ -144,7 +154,11 @@ int main(int argc, char **argv)
     SeedOptions options;
     options.members = 60;
     options.journal = 600;
-    if (!SeedDatabase(BaseFolder::databasePath(), options, &error)) {
+    // The program's start below chooses the same database: --database stands among its
+    // arguments.
+    const DatabaseLocation location = database.isEmpty() ? DatabaseLocation::file(BaseFolder::databasePath())
+                                                         : DatabaseLocation::parse(database);
+    if (!SeedDatabase(location, options, &error)) {
         QTextStream(stderr) << error << "\n";
         return 1;
     }

@@ -210,13 +210,7 @@ public:
         QString why;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            // Ours first: a keyword the shop writes into its connection string wins. A dead
-            // server is noticed by the keepalives instead of leaving the counter waiting.
-            const QString ours = QStringLiteral("connect_timeout=%1 application_name=%2 keepalives=1 "
-                                                "keepalives_idle=30 keepalives_interval=10 keepalives_count=3 ")
-                                     .arg(ConnectSeconds)
-                                     .arg(conninfoValue(CounterName()));
-            db.setConnectOptions(ours + location.target);
+            db.setConnectOptions(ServerConnectionString(location));
             if (!db.open()) {
                 why = engineText(db.lastError()).trimmed();
             } else {
@@ -419,6 +413,17 @@ const Engine &CurrentEngine()
 {
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     return EngineFor(db.driverName() == QLatin1String("QPSQL") ? EngineKind::PostgreSQL : EngineKind::SQLite);
+}
+
+QString ServerConnectionString(const DatabaseLocation &location)
+{
+    // Ours first: a keyword the shop writes into its connection string wins. A dead server is
+    // noticed by the keepalives instead of leaving the counter waiting.
+    return QStringLiteral("connect_timeout=%1 application_name=%2 keepalives=1 keepalives_idle=30 "
+                          "keepalives_interval=10 keepalives_count=3 ")
+               .arg(PostgresEngine::ConnectSeconds)
+               .arg(conninfoValue(CounterName()))
+           + location.target;
 }
 
 QString CounterName()

@@ -79,3 +79,7 @@ const Engine &CurrentEngine();
 
 // The name this program gives its connections on a server (application_name).
 QString CounterName();
+// The connection string of a counter's connections to a server: the program's timeouts,
+// keepalives and counter name, then the shop's own string, whose keywords win. The server's
+// tools the program runs (pg_dump, pg_restore, psql) connect with it too.
+QString ServerConnectionString(const DatabaseLocation &location);

@@ -18,6 +18,53 @@ QString table(const Engine &e, const QString &name, QStringList columns)
     return QStringLiteral("CREATE TABLE \"%1\" (\n  %2\n)").arg(name, columns.join(QStringLiteral(",\n  ")));
 }
 
+struct IndexDefinition
+{
+    QString name;
+    QString table;
+    QStringList columns;
+    bool unique = false;
+
+    QString statement(const Engine &e) const { return e.createIndex(name, table, columns, unique); }
+};
+
+// One index for every lookup a window makes.
+const QList<IndexDefinition> &indexDefinitions()
+{
+    static const QList<IndexDefinition> indexes{
+        {QStringLiteral("会员卡信息_会员卡号"), QStringLiteral("会员卡信息"), {QStringLiteral("会员卡号")}, true},
+        {QStringLiteral("会员卡信息_生日"), QStringLiteral("会员卡信息"), {QStringLiteral("生日")}},
+        {QStringLiteral("会员卡信息_卡类别"), QStringLiteral("会员卡信息"), {QStringLiteral("卡类别")}},
+        {QStringLiteral("卡类别_卡类别"), QStringLiteral("卡类别"), {QStringLiteral("卡类别")}, true},
+        {QStringLiteral("流水记录_会员卡号"), QStringLiteral("流水记录"), {QStringLiteral("会员卡号"), QStringLiteral("增减原因")}},
+        {QStringLiteral("流水记录_编号"), QStringLiteral("流水记录"), {QStringLiteral("编号")}},
+        {QStringLiteral("流水记录_日期"), QStringLiteral("流水记录"), {QStringLiteral("日期")}},
+        // The journal window sorts millions of rows by any of its columns: each has an index
+        // to read in order. The footer's two sums read the (增减积分, 返现金) index alone.
+        {QStringLiteral("流水记录_增减积分"), QStringLiteral("流水记录"), {QStringLiteral("增减积分"), QStringLiteral("返现金")}},
+        {QStringLiteral("流水记录_返现金"), QStringLiteral("流水记录"), {QStringLiteral("返现金")}},
+        {QStringLiteral("流水记录_会员姓名"), QStringLiteral("流水记录"), {QStringLiteral("会员姓名")}},
+        {QStringLiteral("流水记录_商品"), QStringLiteral("流水记录"), {QStringLiteral("商品")}},
+        {QStringLiteral("流水记录_兑换礼品"), QStringLiteral("流水记录"), {QStringLiteral("兑换礼品")}},
+        {QStringLiteral("流水记录_增减原因"), QStringLiteral("流水记录"), {QStringLiteral("增减原因")}},
+        {QStringLiteral("流水记录_退换货说明"), QStringLiteral("流水记录"), {QStringLiteral("退/换货说明")}},
+        {QStringLiteral("流水记录_时间"), QStringLiteral("流水记录"), {QStringLiteral("时间")}},
+        {QStringLiteral("流水记录_经手人"), QStringLiteral("流水记录"), {QStringLiteral("经手人")}},
+        {QStringLiteral("消费记录_会员卡号"), QStringLiteral("消费记录"), {QStringLiteral("会员卡号"), QStringLiteral("消费金额")}},
+        {QStringLiteral("消费记录_编号"), QStringLiteral("消费记录"), {QStringLiteral("编号")}},
+        {QStringLiteral("消费记录_日期"), QStringLiteral("消费记录"), {QStringLiteral("日期")}},
+        {QStringLiteral("挂失记录_旧卡号"), QStringLiteral("挂失记录"), {QStringLiteral("旧卡号")}},
+        {QStringLiteral("挂失记录_新卡号"), QStringLiteral("挂失记录"), {QStringLiteral("新卡号")}},
+        {QStringLiteral("挂失记录_日期"), QStringLiteral("挂失记录"), {QStringLiteral("日期")}},
+        {QStringLiteral("口头挂失记录_会员卡号"), QStringLiteral("口头挂失记录"), {QStringLiteral("会员卡号")}},
+        {QStringLiteral("口头挂失记录_日期"), QStringLiteral("口头挂失记录"), {QStringLiteral("口头挂失日期")}},
+        {QStringLiteral("操作员_操作员"), QStringLiteral("操作员"), {QStringLiteral("操作员")}, true},
+        {QStringLiteral("商品档案_商品编号"), QStringLiteral("商品档案"), {QStringLiteral("商品编号")}},
+        {QStringLiteral("团队_团队成员卡号"), QStringLiteral("团队"), {QStringLiteral("团队成员卡号")}},
+    };
+    return indexes;
+}
+
 QStringList buildCreateStatements(const Engine &e)
 {
     const auto text = [&e](const char *column) { return e.textColumn(QString::fromUtf8(column)); };
@@ -61,40 +108,8 @@ QStringList buildCreateStatements(const Engine &e)
     s << table(e, QStringLiteral("自动变卡"), {text("自动变卡")});
     s << table(e, QStringLiteral("团队"), {text("团队成员卡号"), text("团队成员姓名"), text("卡号"), text("姓名")});
 
-    // One index for every lookup a window makes.
-    const auto index = [&e, &s](const char *name, const char *table, const QStringList &columns,
-                                bool unique = false) {
-        s << e.createIndex(QString::fromUtf8(name), QString::fromUtf8(table), columns, unique);
-    };
-    index("会员卡信息_会员卡号", "会员卡信息", {QStringLiteral("会员卡号")}, true);
-    index("会员卡信息_生日", "会员卡信息", {QStringLiteral("生日")});
-    index("会员卡信息_卡类别", "会员卡信息", {QStringLiteral("卡类别")});
-    index("卡类别_卡类别", "卡类别", {QStringLiteral("卡类别")}, true);
-    index("流水记录_会员卡号", "流水记录", {QStringLiteral("会员卡号"), QStringLiteral("增减原因")});
-    index("流水记录_编号", "流水记录", {QStringLiteral("编号")});
-    index("流水记录_日期", "流水记录", {QStringLiteral("日期")});
-    // The journal window sorts millions of rows by any of its columns: each has an index
-    // to read in order. The footer's two sums read the (增减积分, 返现金) index alone.
-    index("流水记录_增减积分", "流水记录", {QStringLiteral("增减积分"), QStringLiteral("返现金")});
-    index("流水记录_返现金", "流水记录", {QStringLiteral("返现金")});
-    index("流水记录_会员姓名", "流水记录", {QStringLiteral("会员姓名")});
-    index("流水记录_商品", "流水记录", {QStringLiteral("商品")});
-    index("流水记录_兑换礼品", "流水记录", {QStringLiteral("兑换礼品")});
-    index("流水记录_增减原因", "流水记录", {QStringLiteral("增减原因")});
-    index("流水记录_退换货说明", "流水记录", {QStringLiteral("退/换货说明")});
-    index("流水记录_时间", "流水记录", {QStringLiteral("时间")});
-    index("流水记录_经手人", "流水记录", {QStringLiteral("经手人")});
-    index("消费记录_会员卡号", "消费记录", {QStringLiteral("会员卡号"), QStringLiteral("消费金额")});
-    index("消费记录_编号", "消费记录", {QStringLiteral("编号")});
-    index("消费记录_日期", "消费记录", {QStringLiteral("日期")});
-    index("挂失记录_旧卡号", "挂失记录", {QStringLiteral("旧卡号")});
-    index("挂失记录_新卡号", "挂失记录", {QStringLiteral("新卡号")});
-    index("挂失记录_日期", "挂失记录", {QStringLiteral("日期")});
-    index("口头挂失记录_会员卡号", "口头挂失记录", {QStringLiteral("会员卡号")});
-    index("口头挂失记录_日期", "口头挂失记录", {QStringLiteral("口头挂失日期")});
-    index("操作员_操作员", "操作员", {QStringLiteral("操作员")}, true);
-    index("商品档案_商品编号", "商品档案", {QStringLiteral("商品编号")});
-    index("团队_团队成员卡号", "团队", {QStringLiteral("团队成员卡号")});
+    for (const IndexDefinition &i : indexDefinitions())
+        s << i.statement(e);
     return s;
 }
 
@@ -175,6 +190,24 @@ const QStringList &createStatements(EngineKind kind)
     return kind == EngineKind::PostgreSQL ? postgres : sqlite;
 }
 
+QStringList indexStatements(EngineKind kind, const QStringList &tables)
+{
+    QStringList statements;
+    for (const IndexDefinition &i : indexDefinitions())
+        if (tables.isEmpty() || tables.contains(i.table))
+            statements << i.statement(EngineFor(kind));
+    return statements;
+}
+
+QStringList dropIndexStatements(const QStringList &tables)
+{
+    QStringList statements;
+    for (const IndexDefinition &i : indexDefinitions())
+        if (tables.isEmpty() || tables.contains(i.table))
+            statements << QStringLiteral("DROP INDEX \"%1\"").arg(i.name);
+    return statements;
+}
+
 const QStringList &initialisationStatements()
 {
     static const QStringList statements = buildInitialisation();
@@ -206,7 +239,7 @@ bool createDatabase(const DatabaseLocation &location, QString *error)
             // A database that holds any table of ours is somebody's shop: never touched.
             QStringList ours;
             for (const QString &t : engine.tablesPresent(db))
-                if (tableNames().contains(t))
+                if (tableNames().contains(t) || addedTableNames().contains(t))
                     ours << t;
             if (!ours.isEmpty())
                 throw DbError(QStringLiteral("数据库中已经有数据表: %1").arg(ours.join(QLatin1Char(','))));

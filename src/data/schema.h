@@ -17,11 +17,16 @@ const QStringList &upgradeStatements(EngineKind kind = EngineKind::SQLite);
 // CREATE TABLE and CREATE INDEX statements of a new database.
 const QStringList &createStatements(); // the SQLite file's
 const QStringList &createStatements(EngineKind kind);
+// The indexes of the named tables (all tables when none are named): creating them, dropping
+// them. A tool filling a new database with many rows builds each index once at the end, which
+// is many times faster than keeping it up to date row by row.
+QStringList indexStatements(EngineKind kind, const QStringList &tables = {});
+QStringList dropIndexStatements(const QStringList &tables = {});
 // The data initialisation: after it the database holds the reference content.
 // Leaves 团队 as it is.
 const QStringList &initialisationStatements();
 // Writes a new database with the reference content: a new SQLite file (an existing file is
-// refused), or the tables on a server (a database that holds any of the twelve is refused).
+// refused), or the tables on a server (a database that holds any table of ours is refused).
 bool createDatabase(const QString &path, QString *error);
 bool createDatabase(const DatabaseLocation &location, QString *error);
 } // namespace Schema
