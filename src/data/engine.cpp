@@ -374,8 +374,10 @@ public:
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select coalesce(application_name, '') || ' ' || coalesce(host(client_addr), '') "
                                  "from pg_stat_activity where datname = current_database() "
-                                 "and pid <> pg_backend_pid() and application_name like ?"));
+                                 "and application_name like ? and application_name <> ?"));
+        // Every connection of this program carries its name; any other of ours is another counter.
         q.addBindValue(QStringLiteral("huiyuanjifen%"));
+        q.addBindValue(CounterName());
         if (!q.exec())
             throw DbError::from(q.lastError());
         QStringList names;

@@ -60,7 +60,11 @@ QString toolMessage(QProcess &process)
 bool finishedWell(QProcess &process)
 {
     process.closeWriteChannel();
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // A process that has already ended is not waited for: waitForFinished() says false then.
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished(-1);
+    return process.error() != QProcess::FailedToStart && process.state() == QProcess::NotRunning
+           && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // Whether the server answers at all: tells a server that is down or out of reach from one
@@ -178,7 +182,7 @@ Contents readContents(const QString &file)
     }
     // 215; 1259 16386 TABLE public 会员卡信息 hyjf
     // 3342; 0 16386 TABLE DATA public 会员卡信息 hyjf
-    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (TABLE|TABLE DATA) \\S+ (\\S+) "));
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (TABLE DATA|TABLE) \\S+ (\\S+) "));
     QStringList tables, withRows;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = entry.match(line);
@@ -252,9 +256,12 @@ struct ArchiveReader
             inRows = true;
             return begin ? begin(header) : QString();
         };
-        while (error.isEmpty()) {
+        const auto readLines = [&] {
             while (error.isEmpty() && process.canReadLine())
                 error = line(process.readLine());
+        };
+        for (;;) {
+            readLines();
             if (!error.isEmpty() || process.state() == QProcess::NotRunning)
                 break;
             // Its error output is read along, so the tool never stops on a full pipe.
@@ -265,7 +272,9 @@ struct ArchiveReader
             process.waitForFinished(-1);
             return error;
         }
-        if (process.bytesAvailable() > 0)
+        // What came with its end, and a last line without a line break.
+        readLines();
+        if (error.isEmpty() && process.bytesAvailable() > 0)
             error = line(process.readAll());
         if (!finishedWell(process) || inRows || !error.isEmpty())
             return QStringLiteral("备份文件不完整或已损坏。") + QLatin1Char('\n') + (error.isEmpty() ? toolMessage(process) : error);

@@ -3,15 +3,11 @@
 #include "common/basefolder.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
-#include "common/safecopy.h"
 #include "common/shell.h"
-#include "data/dm1frm.h"
-#include "data/sql.h"
+#include "data/backupstore.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <optional>
 
 namespace {
 
@@ -23,21 +19,6 @@ QString &proposedName()
 
 } // namespace
 
-bool CopyDatabase(const QString &target)
-{
-    // The write lock keeps every other connection from changing the file during the copy, and
-    // it cannot be taken inside a transaction of our own, whose pages may be half in the file.
-    std::optional<TransactionGuard> writeLock;
-    if (TDM1 *dm = TDM1::instance(); dm && dm->isOpen()) {
-        try {
-            writeLock.emplace();
-        } catch (const DbError &) {
-            return false;
-        }
-    }
-    return CopyFileReplacing(BaseFolder::databasePath(), target);
-}
-
 QString DailyBackupPath()
 {
     return QDir(BaseFolder::backupFolder()).filePath(Clock::todayText() + QStringLiteral(".bak"));
@@ -46,10 +27,12 @@ QString DailyBackupPath()
 void ExitBackup(Shell *shell)
 {
     // The backup folder is part of the installation; a missing one means the copy fails.
-    const bool copied = QFileInfo(BaseFolder::backupFolder()).isDir()
-                        && CopyDatabase(DailyBackupPath());
-    if (!copied) {
-        Dialogs::message(QStringLiteral("错误"), QStringLiteral("备份数据失败，请重试！"), MsgIcon::Error);
+    const QString folder = BaseFolder::backupFolder();
+    const QString why = QFileInfo(folder).isDir()
+                            ? BackupStore::write(DailyBackupPath())
+                            : QStringLiteral("文件夹“%1”不存在。").arg(QDir::toNativeSeparators(folder));
+    if (!why.isEmpty()) {
+        Dialogs::message(QStringLiteral("错误"), QStringLiteral("备份数据失败，请重试！\n") + why, MsgIcon::Error);
         return;
     }
     const bool again = Dialogs::confirm(
@@ -77,8 +60,8 @@ void ManualBackup()
     proposedName() = chosen;
     // Always appended, so a chosen "x.BAK" is never overwritten: the copy goes to "x.BAK.bak".
     const QString target = chosen + QStringLiteral(".bak");
-    if (CopyDatabase(target))
+    if (const QString why = BackupStore::write(target); why.isEmpty())
         Dialogs::message(QStringLiteral("提示！"), QStringLiteral("备份数据成功！"), MsgIcon::Information);
     else
-        Dialogs::message(QStringLiteral("错误！"), QStringLiteral("备份数据失败，请重试！!"), MsgIcon::Error);
+        Dialogs::message(QStringLiteral("错误！"), QStringLiteral("备份数据失败，请重试！!\n") + why, MsgIcon::Error);
 }

@@ -1,5 +1,6 @@
 #include "datacommands.h"
 
+#include "counters.h"
 #include "maintenancestore.h"
 
 #include "common/dialogs.h"
@@ -8,6 +9,8 @@ void InitialiseData()
 {
     if (!Dialogs::confirm(QStringLiteral("数据初始化"),
                           QStringLiteral("确实进行数据初始化？该操作将清空数据库的全部内容，该操作不可恢复！请谨慎操作！")))
+        return;
+    if (RefusedForOtherCounters(QStringLiteral("数据初始化")))
         return;
     MaintenanceStore::initialise();
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("初始化成功！"), MsgIcon::Information);

@@ -1,37 +1,31 @@
 #include "restore.h"
 
 #include "backup.h"
+#include "counters.h"
 
 #include "common/basefolder.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
-#include "common/safecopy.h"
 #include "common/shell.h"
-#include "data/dm1frm.h"
+#include "data/backupstore.h"
 
 #include <QDir>
 
 namespace {
 
-// Puts the chosen file in place with the connection closed. Empty when done; otherwise why
-// not, and the database in use is as it was.
-QString replaceDatabase(const QString &chosen)
+// Keeps the data in use in the backup folder, which is made when it is missing, then puts
+// the chosen backup in its place. Empty when done; otherwise why not, and the data in use is
+// as it was.
+QString replaceData(const QString &chosen)
 {
-    // The data in use is kept in the backup folder first, which is made when it is missing.
     const QString folder = BaseFolder::backupFolder();
     if (!QDir().mkpath(folder))
         return QStringLiteral("无法建立文件夹“%1”，恢复前的数据无法保存。")
             .arg(QDir::toNativeSeparators(folder));
-    const QString database = BaseFolder::databasePath();
     const QString keep = PreRestoreBackupPath();
-    QString error;
-    if (!CopyFileReplacing(database, keep, &error))
-        return QStringLiteral("恢复前的数据无法保存到“%1”：%2")
-            .arg(QDir::toNativeSeparators(keep), error);
-    if (!CopyFileReplacing(chosen, database, &error))
-        return QStringLiteral("数据库文件“%1”无法替换：%2")
-            .arg(QDir::toNativeSeparators(database), error);
-    return {};
+    if (const QString why = BackupStore::write(keep); !why.isEmpty())
+        return QStringLiteral("恢复前的数据无法保存到“%1”：%2").arg(QDir::toNativeSeparators(keep), why);
+    return BackupStore::restore(chosen);
 }
 
 } // namespace
@@ -52,18 +46,14 @@ void RestoreDatabase()
     const QString chosen = Dialogs::openFileName(QStringLiteral("数据恢复"), BackupFilter);
     if (chosen.isEmpty())
         return;
-    if (!CheckDatabaseFile(chosen).isEmpty()) {
-        Dialogs::message(QStringLiteral("提示"), QStringLiteral("所选文件不是有效的数据库备份！"),
+    if (const QString why = BackupStore::check(chosen); !why.isEmpty()) {
+        Dialogs::message(QStringLiteral("提示"), QStringLiteral("所选文件不是有效的数据库备份！\n") + why,
                          MsgIcon::Error);
         return;
     }
-
-    TDM1 *dm = TDM1::instance();
-    if (dm)
-        dm->close();
-    if (const QString why = replaceDatabase(chosen); !why.isEmpty()) {
-        if (dm)
-            dm->open(BaseFolder::databasePath());
+    if (RefusedForOtherCounters(QStringLiteral("数据恢复")))
+        return;
+    if (const QString why = replaceData(chosen); !why.isEmpty()) {
         Dialogs::message(QStringLiteral("错误"), QStringLiteral("恢复数据失败，请重试！!\n") + why,
                          MsgIcon::Error);
         return;
