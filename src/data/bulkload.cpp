@@ -18,6 +18,16 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The program's own tables only: a plain ANALYZE on a server also visits the system's
+// catalogues, which only a superuser may, and warns about each.
+QString analyzeOurTables()
+{
+    QStringList names;
+    for (const QString &t : Schema::tableNames() + Schema::addedTableNames())
+        names << quoted(t);
+    return QStringLiteral("ANALYZE ") + names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 RowWriter::RowWriter(const QString &table, const QStringList &columns, QSqlDatabase db)
@@ -106,7 +116,7 @@ void BulkLoad::finish()
     else
         run({QStringLiteral("RESET synchronous_commit"),
              QStringLiteral("SET statement_timeout = '%1'").arg(m_statementTimeout.remove(QLatin1Char('\''))),
-             QStringLiteral("RESET maintenance_work_mem"), QStringLiteral("ANALYZE")});
+             QStringLiteral("RESET maintenance_work_mem"), analyzeOurTables()});
 }
 
 void BulkLoad::run(const QStringList &statements)
