@@ -331,7 +331,10 @@ void TestStartup::closeWithoutBackupFolder()
     w.show();
     fx.dialogs.answers << MsgResult::Ok;
     QVERIFY(w.close());
-    QCOMPARE(fx.dialogs.texts(), QStringList({"确实要退出本系统吗？", "备份数据失败，请重试！"}));
+    // The failure message, and below it why: the folder that is missing.
+    QCOMPARE(fx.dialogs.texts(),
+             QStringList({"确实要退出本系统吗？", QString("备份数据失败，请重试！\n文件夹“%1”不存在。")
+                                                    .arg(QDir::toNativeSeparators(fx.file("backup")))}));
     QCOMPARE(fx.dialogs.messages[1].caption, QString("错误"));
     QVERIFY(!QFile::exists(fx.file("backup")));
 }
