@@ -195,7 +195,7 @@ void TestPackage::fileList()
 {
     const QString id = "cn.qingheling.huiyuanjifen";
     const QStringList programs { "huiyuanjifen", "huiyuanjifen-mkdb", "huiyuanjifen-seed",
-                                 "huiyuanjifen-shots" };
+                                 "huiyuanjifen-shots", "huiyuanjifen-migrate" };
     QStringList expected { "usr/share/applications/" + id + ".desktop",
                            "usr/share/metainfo/" + id + ".metainfo.xml",
                            "usr/share/huiyuanjifen/database/database.mdb",
