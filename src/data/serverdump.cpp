@@ -183,8 +183,16 @@ Contents readContents(const QString &file)
     // 215; 1259 16386 TABLE public 会员卡信息 hyjf
     // 3342; 0 16386 TABLE DATA public 会员卡信息 hyjf
     static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (TABLE DATA|TABLE) \\S+ (\\S+) "));
+    // 3547; 0 0 SEQUENCE SET public 商品档案_编号_seq hyjf: the next number a table gives,
+    // which may lie beyond its largest row (a product deleted last keeps its number given).
+    static const QRegularExpression sequence(QStringLiteral("^\\d+; \\d+ \\d+ SEQUENCE SET \\S+ (\\S+)_seq "));
     QStringList tables, withRows;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = sequence.match(line);
+            m.hasMatch() && ourTables().contains(m.captured(1).section(QLatin1Char('_'), 0, 0))) {
+            contents.dataEntries << line;
+            continue;
+        }
         const QRegularExpressionMatch m = entry.match(line);
         if (!m.hasMatch() || !ourTables().contains(m.captured(2)))
             continue;
@@ -213,6 +221,7 @@ struct ArchiveReader
     std::function<QString(const CopyHeader &)> begin;
     std::function<QString(const QByteArray &row)> row;
     std::function<QString()> end;
+    std::function<QString(const QString &sequence, const QString &value, bool called)> sequence;
 
     QString read(const QString &file, const QStringList &entries, const ServerDump::TableColumns &columns)
     {
@@ -228,6 +237,8 @@ struct ArchiveReader
         process.start(pgRestore, {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list.fileName(),
                                   QStringLiteral("--file=-"), file});
         static const QRegularExpression encodingLine(QStringLiteral("^SET client_encoding = '([A-Za-z0-9_]+)';$"));
+        static const QRegularExpression setvalLine(
+            QStringLiteral("^SELECT pg_catalog\\.setval\\('((?:[^']|'')+)', (\\d{1,18}), (true|false)\\);$"));
         bool inRows = false;
         QStringList seen;
         const auto line = [&](QByteArray bytes) -> QString {
@@ -243,6 +254,9 @@ struct ArchiveReader
             const QString text = QString::fromUtf8(bytes);
             if (const QRegularExpressionMatch m = encodingLine.match(text); m.hasMatch())
                 return encoding ? encoding(m.captured(1).toLatin1()) : QString();
+            if (const QRegularExpressionMatch m = setvalLine.match(text); m.hasMatch())
+                return sequence ? sequence(m.captured(1), m.captured(2), m.captured(3) == QLatin1String("true"))
+                                : QString();
             if (!text.startsWith(QLatin1String("COPY ")))
                 return {};
             CopyHeader header;
@@ -406,6 +420,15 @@ QString restore(const DatabaseLocation &location, const QString &file, const Tab
     };
     reader.row = [&](const QByteArray &row) { return server.put(row); };
     reader.end = [&] { return server.endCopy(); };
+    // Only a sequence of one of our identity columns is set; any other name changes nothing.
+    reader.sequence = [&](const QString &name, const QString &value, bool called) {
+        return server.exec(QStringLiteral("SELECT setval(s.name, %2, %3) FROM (SELECT pg_get_serial_sequence("
+                                          "format('%I', table_name), column_name) AS name FROM "
+                                          "information_schema.columns WHERE table_schema = current_schema() "
+                                          "AND is_identity = 'YES') s WHERE s.name = '%1'")
+                               .arg(name, value, called ? QStringLiteral("true") : QStringLiteral("false")),
+                           PGRES_TUPLES_OK);
+    };
     QString why = reader.read(file, contents.dataEntries, columns);
     if (why.isEmpty())
         why = server.exec(identityCatchUpStatement());
@@ -421,13 +444,15 @@ QString identityCatchUpStatement()
 {
     return QStringLiteral(
         "DO $$\n"
-        "DECLARE c record; largest bigint;\n"
+        "DECLARE c record; largest bigint; given bigint; seq text;\n"
         "BEGIN\n"
         "  FOR c IN SELECT table_name, column_name FROM information_schema.columns\n"
         "           WHERE table_schema = current_schema() AND is_identity = 'YES' LOOP\n"
+        "    seq := pg_get_serial_sequence(format('%I', c.table_name), c.column_name);\n"
         "    EXECUTE format('SELECT max(%I) FROM %I', c.column_name, c.table_name) INTO largest;\n"
-        "    IF largest IS NOT NULL THEN\n"
-        "      PERFORM setval(pg_get_serial_sequence(format('%I', c.table_name), c.column_name), largest);\n"
+        "    EXECUTE format('SELECT CASE WHEN is_called THEN last_value END FROM %s', seq) INTO given;\n"
+        "    IF largest IS NOT NULL AND largest > coalesce(given, 0) THEN\n"
+        "      PERFORM setval(seq, largest);\n"
         "    END IF;\n"
         "  END LOOP;\n"
         "END $$");

@@ -28,7 +28,8 @@ QString check(const QString &file, const TableColumns &columns);
 QString restore(const DatabaseLocation &location, const QString &file, const TableColumns &columns);
 
 // One statement that sets every identity column's next value after the largest stored one,
-// after rows were written with their numbers given (a restore, a migration).
+// after rows were written with their numbers given (a restore, a migration); a number
+// already given beyond them stays given.
 QString identityCatchUpStatement();
 
 } // namespace ServerDump

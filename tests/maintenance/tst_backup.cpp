@@ -381,12 +381,15 @@ void TestBackup::restoreRealBackup()
     fx.exec("insert into 操作员 (操作员, 姓名) values ('0005', '最后')");
     fx.exec("insert into 商品档案 (商品编号, 商品名称) values ('P1', '一')");
     fx.exec("insert into 商品档案 (商品编号, 商品名称) values ('P2', '二')");
+    // A product deleted last: its number stays given, in the backup too.
+    fx.exec("insert into 商品档案 (商品编号, 商品名称) values ('P3', '三')");
+    fx.exec("delete from 商品档案 where 商品编号 = 'P3'");
     fx.dialogs.fileNames << fx.file("saved");
     ManualBackup();
     QCOMPARE(fx.dialogs.lastText(), QString("备份数据成功！"));
     fx.exec("insert into 会员卡信息 (会员卡号) values ('B2')");
     fx.exec("delete from 操作员 where 操作员 = '0009'");
-    fx.exec("insert into 商品档案 (商品编号, 商品名称) values ('P3', '三')");
+    fx.exec("insert into 商品档案 (商品编号, 商品名称) values ('P4', '四')");
     fx.dm.close();
     const QByteArray before = readAll(BaseFolder::databasePath());
 
@@ -421,8 +424,8 @@ void TestBackup::restoreRealBackup()
     while (q.next())
         operators << q.value(0).toString();
     QCOMPARE(operators, QStringList({"0001", "0009", "0005"}));
-    fx.exec("insert into 商品档案 (商品编号, 商品名称) values ('P4', '四')");
-    QCOMPARE(fx.scalar("select 编号 from 商品档案 where 商品编号 = 'P4'").toInt(), 3);
+    fx.exec("insert into 商品档案 (商品编号, 商品名称) values ('P5', '五')");
+    QCOMPARE(fx.scalar("select 编号 from 商品档案 where 商品编号 = 'P5'").toInt(), 4);
 }
 
 void TestBackup::restoreWithoutBackupFolder()
