@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -183,7 +184,7 @@ bool TDM1::open(const DatabaseLocation &location, QString *error)
         for (const QString &statement : Schema::upgradeStatements(location.kind)) {
             if (!why.isEmpty())
                 break;
-            if (!q.exec(statement))
+            if (!q.exec(statement) && !Schema::isOptionalUpgrade(statement))
                 why = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
         }
         q.finish();
@@ -195,7 +196,20 @@ bool TDM1::open(const DatabaseLocation &location, QString *error)
         return fail(why);
     }
     m_location = location;
+    // The driver stays the same when a lost session is replaced, and goes with the connection.
+    if (const QString channel = engine.savesChannel(); !channel.isEmpty()) {
+        connect(QSqlDatabase::database(name, false).driver(), &QSqlDriver::notification, this,
+                [this, channel](const QString &notice) {
+                    if (notice == channel)
+                        Q_EMIT savedSomewhere();
+                });
+    }
     return true;
+}
+
+bool TDM1::announcesSaves() const
+{
+    return isOpen() && !EngineFor(m_location.kind).savesChannel().isEmpty();
 }
 
 void TDM1::close()

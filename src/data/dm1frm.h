@@ -56,6 +56,9 @@ public:
     const DatabaseLocation &location() const { return m_location; }
     // The database file; empty on a server.
     QString path() const { return m_location.isServer() ? QString() : m_location.target; }
+    // Whether the engine tells of every counter's committed saves (a server): what saves
+    // change is then read again on savedSomewhere() rather than whenever a window repaints.
+    bool announcesSaves() const;
 
     // Grid queries shared between windows.
     SharedQuery ADOQuery3{QStringLiteral("select * from 会员卡信息")};
@@ -66,6 +69,10 @@ public:
     SharedQuery ADOQuery9;
     SharedQuery ADOQuery10{QStringLiteral("select * from 口头挂失记录")};
     SharedQuery ADOQuery12;
+
+Q_SIGNALS:
+    // A save was committed, at this counter or another.
+    void savedSomewhere();
 
 private:
     DatabaseLocation m_location;

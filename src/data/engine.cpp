@@ -53,21 +53,11 @@ public:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(location.target);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-            if (!db.open()) {
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));
+            if (!db.open())
                 why = engineText(db.lastError());
-            } else {
-                QSqlQuery q(db);
-                // DELETE journal: between transactions the file alone is the whole database,
-                // so a plain file copy is a complete backup.
-                for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL",
-                                           "PRAGMA foreign_keys=OFF"}) {
-                    if (!q.exec(QString::fromLatin1(pragma))) {
-                        why = engineText(q.lastError());
-                        break;
-                    }
-                }
-            }
+            else
+                why = applySettings(db);
             if (!why.isEmpty())
                 db.close();
         }
@@ -77,6 +67,17 @@ public:
         if (error)
             *error = why;
         return false;
+    }
+
+    // A file does not go away as a server does; a connection closed meanwhile opens again.
+    bool reconnect(QSqlDatabase &db, QString *error) const override
+    {
+        if (db.isOpen())
+            return true;
+        QString why = db.open() ? applySettings(db) : engineText(db.lastError());
+        if (!why.isEmpty() && error)
+            *error = why;
+        return why.isEmpty();
     }
 
     QStringList tablesPresent(QSqlDatabase &db) const override
@@ -183,6 +184,20 @@ public:
 
     bool isSingleFile() const override { return true; }
     QStringList otherCounters(QSqlDatabase &) const override { return {}; }
+    QString savesChannel() const override { return {}; }
+
+private:
+    static QString applySettings(QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        // DELETE journal: between transactions the file alone is the whole database, so a
+        // plain file copy is a complete backup.
+        for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+            if (!q.exec(QString::fromLatin1(pragma)))
+                return engineText(q.lastError());
+        }
+        return {};
+    }
 };
 
 // libpq keyword values stand in single quotes, with quotes and backslashes escaped.
@@ -211,25 +226,28 @@ public:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             db.setConnectOptions(ServerConnectionString(location));
-            if (!db.open()) {
+            if (!db.open())
                 why = engineText(db.lastError()).trimmed();
-            } else {
-                QSqlQuery q(db);
-                for (const QString &setting :
-                     {QStringLiteral("SET statement_timeout = %1").arg(StatementSeconds * 1000),
-                      QStringLiteral("SET client_min_messages = warning")}) {
-                    if (!q.exec(setting)) {
-                        why = engineText(q.lastError()).trimmed();
-                        break;
-                    }
-                }
-            }
+            else
+                why = applySettings(db);
             if (!why.isEmpty())
                 db.close();
         }
         if (why.isEmpty())
             return true;
         QSqlDatabase::removeDatabase(name);
+        if (error)
+            *error = why;
+        return false;
+    }
+
+    bool reconnect(QSqlDatabase &db, QString *error) const override
+    {
+        db.close();
+        QString why = db.open() ? applySettings(db) : engineText(db.lastError()).trimmed();
+        if (why.isEmpty())
+            return true;
+        db.close();
         if (error)
             *error = why;
         return false;
@@ -303,19 +321,31 @@ public:
     }
 
     // Through the driver: a BEGIN sent as a prepared statement would not start anything.
+    // Then the shop-wide lock, held to the commit: saves queue for it one after another, so
+    // the largest journal number plus one is free and a balance read stays true. The
+    // other counters hear of the save when it commits (a rollback drops the notification).
     void begin(QSqlDatabase &db) const override
     {
         if (!db.transaction())
             throw DbError::from(db.lastError());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select pg_advisory_xact_lock(%1), pg_notify('%2', '')").arg(SaveLockKey).arg(savesChannel()))) {
+            const DbError error = DbError::from(q.lastError());
+            q.finish();
+            if (db.isOpen())
+                db.rollback();
+            throw error;
+        }
     }
     void commit(QSqlDatabase &db) const override
     {
         if (!db.commit())
             throw DbError::from(db.lastError());
     }
+    // A session the server ended was rolled back with it.
     void rollback(QSqlDatabase &db) const override
     {
-        if (!db.rollback())
+        if (db.isOpen() && !db.rollback())
             throw DbError::from(db.lastError());
     }
 
@@ -334,7 +364,9 @@ public:
             return DbFault::Busy;
         if (state == QLatin1String("57014"))
             return DbFault::Timeout;
-        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        // 25P03: the server ended a session left idle inside a transaction.
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
+            || state == QLatin1String("25P03"))
             return DbFault::ConnectionLost;
         // libpq reports a broken connection without a state.
         if (state.isEmpty() && connectionBroken())
@@ -386,16 +418,59 @@ public:
         return names;
     }
 
+    QString savesChannel() const override { return QStringLiteral("huiyuanjifen_saves"); }
+
 private:
     static inline const QString rowKeyName = QStringLiteral("行号");
+    // The shop-wide save lock's number ("hyjf"); one database is one shop.
+    static constexpr qint64 SaveLockKey = 0x68796a66;
+    // A counter that hangs inside a save (or whose network went) holds the lock: the server
+    // ends such a session, and notices a vanished counter by its own keepalives.
+    static constexpr int IdleInSaveSeconds = 30;
+
+    // Session settings, sent as one statement: the waits above; every save in READ
+    // COMMITTED, where each statement after the lock sees every save committed before it
+    // (REPEATABLE READ would read from before the wait and fail the save instead).
+    static QString applySettings(QSqlDatabase &db)
+    {
+        const QList<std::pair<const char *, QString>> settings{
+            {"statement_timeout", QString::number(StatementSeconds * 1000)},
+            {"lock_timeout", QString::number(LockWaitSeconds * 1000)},
+            {"idle_in_transaction_session_timeout", QString::number(IdleInSaveSeconds * 1000)},
+            {"default_transaction_isolation", QStringLiteral("read committed")},
+            {"client_min_messages", QStringLiteral("warning")},
+            {"tcp_keepalives_idle", QStringLiteral("30")},
+            {"tcp_keepalives_interval", QStringLiteral("10")},
+            {"tcp_keepalives_count", QStringLiteral("3")},
+        };
+        QStringList calls;
+        for (const auto &[name, value] : settings)
+            calls << QStringLiteral("set_config('%1', '%2', false)").arg(QLatin1String(name), value);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select ") + calls.join(QStringLiteral(", "))))
+            return engineText(q.lastError()).trimmed();
+        q.finish();
+        // The program's own connection hears of every counter's saves, again after a new
+        // session; tools' and tests' other connections need not.
+        QSqlDriver *driver = db.driver();
+        const QString channel = QStringLiteral("huiyuanjifen_saves");
+        if (db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)
+            && !driver->subscribedToNotifications().contains(channel))
+            driver->subscribeToNotification(channel);
+        return {};
+    }
 
     static bool connectionBroken()
     {
         const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
         if (!db.isValid() || !db.driver())
             return false;
+        // The driver closes itself when it notices the connection is gone.
+        if (!db.isOpen())
+            return true;
+        // The handle's type is named after the struct behind libpq's typedef.
         const QVariant handle = db.driver()->handle();
-        if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+        if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
             return false;
         PGconn *connection = *static_cast<PGconn *const *>(handle.data());
         return !connection || PQstatus(connection) == CONNECTION_BAD;

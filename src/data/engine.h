@@ -51,8 +51,14 @@ public:
     virtual QString createIndex(const QString &name, const QString &table, const QStringList &columns,
                                 bool unique) const = 0;
 
+    // After a lost connection: opens the same database again with the same settings.
+    // False, with the engine's reason, when it cannot be reached.
+    virtual bool reconnect(QSqlDatabase &db, QString *error) const = 0;
+
     // A save's transaction. begin() takes the database for this save alone before the
-    // save's first statement, so checks read inside it stay true until the commit.
+    // save's first statement, so checks read inside it stay true until the commit: one
+    // shop-wide lock that every counter's saves queue for. A save that waited for it longer
+    // than LockWaitSeconds fails with DbFault::Busy.
     virtual void begin(QSqlDatabase &db) const = 0;
     virtual void commit(QSqlDatabase &db) const = 0;
     virtual void rollback(QSqlDatabase &db) const = 0;
@@ -71,7 +77,15 @@ public:
     // Other programs of ours connected to the same database now (their names); a restore
     // or an initialisation must not pull the data from under them.
     virtual QStringList otherCounters(QSqlDatabase &db) const = 0;
+
+    // The notification every committed save sends the other counters (begin() arranges it;
+    // a save rolled back sends nothing); empty when the engine tells nobody, as a file's
+    // other programs look for themselves.
+    virtual QString savesChannel() const = 0;
 };
+
+// How long a save waits for another counter's save before it gives up.
+inline constexpr int LockWaitSeconds = 5;
 
 const Engine &EngineFor(EngineKind kind);
 // The engine of the program's open connection (SQLite when none is open).

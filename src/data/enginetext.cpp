@@ -65,11 +65,13 @@ QString EngineErrorText(const QSqlError &error)
     case DbFault::NotNull:
         return QStringLiteral("“%1”不能为空，不能保存！").arg(fieldLabel(column));
     case DbFault::Busy:
-        return QStringLiteral("数据库正忙：其他收银台或程序正在保存数据，本次没有保存，请稍后再试！\n") + text;
+        // The engine's text ("database is locked", "lock timeout") says nothing more to a clerk.
+        return QStringLiteral("其他收银台正在保存数据，本次未保存，请再按确定！");
     case DbFault::Timeout:
         return QStringLiteral("数据库长时间没有答复，本次操作已经取消，请稍后再试！\n") + text;
     case DbFault::ConnectionLost:
-        return QStringLiteral("与数据库服务器的连接已经断开，本次操作没有完成！请检查网络和服务器后重新启动软件。\n")
+        return QStringLiteral("与数据库服务器的连接中断了，本次操作没有完成，也没有保存。请再试一次；"
+                              "如果仍然不行，请检查网络和服务器！\n")
                + text;
     case DbFault::Other:
         break;

@@ -33,6 +33,26 @@ bool wasReplacedAway(const QString &card)
     return !Sql::text(kept).isEmpty();
 }
 
+CardRefused::CardRefused(Reason reason, const QString &card)
+    : DbError(reason == Reason::Replaced ? QStringLiteral("此卡已经更换，不能使用！") : QStringLiteral("此卡已经挂失，不能使用！"))
+    , m_reason(reason)
+    , m_card(card)
+{
+}
+
+void refuseUnusableCard(const QString &card)
+{
+    // One round trip for both checks: the save holds every other counter up meanwhile.
+    const std::optional<QSqlRecord> row = Sql::firstRow(
+        QStringLiteral("select (select 1 from 挂失记录 where 旧卡号 = ? limit 1) as 已更换, "
+                       "(select 口头挂失标志 from 会员卡信息 where 会员卡号 = ?) as 已挂失"),
+        {card, card});
+    if (row && !row->value(0).isNull())
+        throw CardRefused(CardRefused::Reason::Replaced, card);
+    if (row && Sql::isTrue(row->value(1)))
+        throw CardRefused(CardRefused::Reason::Lost, card);
+}
+
 std::optional<Member> member(const QString &card)
 {
     const std::optional<QSqlRecord> row = Sql::firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {card});

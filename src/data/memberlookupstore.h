@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagedmodel.h"
+#include "sql.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -37,6 +38,23 @@ bool isReplaced(const QString &card);
 // True when the number was ever replaced away: in 挂失记录, or in 停用卡号 once a history
 // cleanup has deleted its replacement record. Such a number can never be used again.
 bool wasReplacedAway(const QString &card);
+// A card a save refuses although the lookup let it through: another counter has replaced it
+// or reported it lost since. The window answers as its lookup would have.
+class CardRefused : public DbError
+{
+public:
+    enum class Reason { Replaced, Lost };
+    CardRefused(Reason reason, const QString &card);
+    Reason reason() const { return m_reason; }
+    QString card() const { return m_card; }
+
+private:
+    Reason m_reason;
+    QString m_card;
+};
+// Run inside a save, under its lock: throws CardRefused for a replaced or verbally lost card.
+void refuseUnusableCard(const QString &card);
+
 // Nothing when no member holds the card.
 std::optional<Member> member(const QString &card);
 // Journal rows of the card whose reason is 购物消费.

@@ -319,6 +319,16 @@ bool MemberPanel::refuseReplaced(const QString &card, bool onPick)
     return true;
 }
 
+void MemberPanel::refuseAtSave(const MemberLookupStore::CardRefused &refusal)
+{
+    if (refusal.reason() == MemberLookupStore::CardRefused::Reason::Replaced) {
+        refuseReplaced(refusal.card(), false);
+        return;
+    }
+    setLoaded(false);
+    offerLossRecords(refusal.card(), m_variant.lostTitle);
+}
+
 void MemberPanel::offerLossRecords(const QString &card, const QString &title)
 {
     if (!Dialogs::confirm(QStringLiteral("系统提示"), QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？"),

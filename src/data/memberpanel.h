@@ -123,6 +123,9 @@ public:
     // swipe or typed number replaces the refused one rather than being appended to it. It
     // selects its text again whenever it gets the focus back, until it is edited.
     void focusCardForNextSwipe();
+    // A save refused the loaded card (replaced or reported lost at another counter since the
+    // lookup): the lookup's own refusal, and the member is no longer loaded.
+    void refuseAtSave(const MemberLookupStore::CardRefused &refusal);
 
 Q_SIGNALS:
     void memberLoaded(MemberPanel::Source source);

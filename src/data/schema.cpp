@@ -12,6 +12,9 @@
 
 namespace {
 
+const QString JournalNumberIndex = QStringLiteral(
+    "CREATE UNIQUE INDEX IF NOT EXISTS \"流水记录_编号_唯一\" ON \"流水记录\" (\"编号\") WHERE \"编号\" IS NOT NULL");
+
 QString table(const Engine &e, const QString &name, QStringList columns)
 {
     columns << e.hiddenColumnDefinitions(name);
@@ -115,12 +118,24 @@ QStringList buildCreateStatements(const Engine &e)
 
 QStringList buildUpgradeStatements(const Engine &e)
 {
-    const QString created = table(e, QStringLiteral("停用卡号"), {e.textColumn(QStringLiteral("旧卡号"), QStringLiteral(" NOT NULL"))});
-    const QString index = e.createIndex(QStringLiteral("停用卡号_旧卡号"), QStringLiteral("停用卡号"), {QStringLiteral("旧卡号")}, true);
-    return {
-        QString(created).replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS ")),
-        QString(index).replace(QStringLiteral("CREATE UNIQUE INDEX "), QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")),
+    const auto ifMissing = [](QString statement) {
+        return statement.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "))
+            .replace(QStringLiteral("CREATE UNIQUE INDEX "), QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "));
     };
+    QStringList s{
+        ifMissing(table(e, QStringLiteral("停用卡号"), {e.textColumn(QStringLiteral("旧卡号"), QStringLiteral(" NOT NULL"))})),
+        ifMissing(e.createIndex(QStringLiteral("停用卡号_旧卡号"), QStringLiteral("停用卡号"), {QStringLiteral("旧卡号")}, true)),
+        ifMissing(table(e, QStringLiteral("保存记录"),
+                        {e.textColumn(QStringLiteral("保存标识"), QStringLiteral(" NOT NULL")), e.textColumn(QStringLiteral("编号")),
+                         e.textColumn(QStringLiteral("日期")), e.textColumn(QStringLiteral("时间"))})),
+        ifMissing(e.createIndex(QStringLiteral("保存记录_保存标识"), QStringLiteral("保存记录"), {QStringLiteral("保存标识")}, true)),
+    };
+    // Several counters save at once on a server: a journal number taken twice would be
+    // refused by the engine itself, whatever a save's code did. A file written by one
+    // program at a time keeps its format.
+    if (e.kind() == EngineKind::PostgreSQL)
+        s << JournalNumberIndex;
+    return s;
 }
 
 QStringList buildInitialisation()
@@ -133,6 +148,7 @@ QStringList buildInitialisation()
     return {
         QStringLiteral("delete from 挂失记录"),
         QStringLiteral("delete from 停用卡号"),
+        QStringLiteral("delete from 保存记录"),
         QStringLiteral("delete from 口头挂失记录"),
         QStringLiteral("delete from 流水记录"),
         QStringLiteral("delete from 会员卡信息"),
@@ -165,7 +181,7 @@ const QStringList &tableNames()
 
 const QStringList &addedTableNames()
 {
-    static const QStringList names{QStringLiteral("停用卡号")};
+    static const QStringList names{QStringLiteral("停用卡号"), QStringLiteral("保存记录")};
     return names;
 }
 
@@ -174,6 +190,11 @@ const QStringList &upgradeStatements(EngineKind kind)
     static const QStringList sqlite = buildUpgradeStatements(EngineFor(EngineKind::SQLite));
     static const QStringList postgres = buildUpgradeStatements(EngineFor(EngineKind::PostgreSQL));
     return kind == EngineKind::PostgreSQL ? postgres : sqlite;
+}
+
+bool isOptionalUpgrade(const QString &statement)
+{
+    return statement == JournalNumberIndex;
 }
 
 const QStringList &createStatements()

@@ -11,9 +11,13 @@ const QStringList &tableNames();
 // Tables this program adds to a database of ours when it opens one that lacks them; a file
 // without them is still one of ours. 停用卡号 keeps the numbers replaced away whose
 // replacement records a history cleanup deleted, so that they stay refused for good.
+// 保存记录 keeps the id of every save, so that a save whose commit lost its reply is found.
 const QStringList &addedTableNames();
 // Creates the added tables and their indexes where they are missing.
 const QStringList &upgradeStatements(EngineKind kind = EngineKind::SQLite);
+// An upgrade the database may lack without harm: the unique index on the journal numbers,
+// which a shop whose data already holds a number twice cannot have.
+bool isOptionalUpgrade(const QString &statement);
 // CREATE TABLE and CREATE INDEX statements of a new database.
 const QStringList &createStatements(); // the SQLite file's
 const QStringList &createStatements(EngineKind kind);

@@ -2,6 +2,7 @@
 
 #include "enginetext.h"
 
+#include "common/clock.h"
 #include "common/numtext.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUuid>
 
 #include <cmath>
 
@@ -30,20 +32,80 @@ QString errorText(const QSqlError &error)
 
 } // namespace
 
+namespace {
+
+// The program's connection between statements: inside a save's transaction, and lost
+// (a server gone or its session ended) so that the next statement connects again first.
+struct ConnectionState
+{
+    bool inTransaction = false;
+    bool lost = false;
+    SaveReceipt lastSave;
+    QString lastAttemptId;
+};
+
+ConnectionState &state()
+{
+    static ConnectionState s;
+    return s;
+}
+
+} // namespace
+
 DbError DbError::from(const QSqlError &error)
 {
     const Engine &engine = CurrentEngine();
-    return DbError(errorText(error), engine.classify(error), engine.faultColumn(error));
+    const DbFault fault = engine.classify(error);
+    if (fault == DbFault::ConnectionLost)
+        state().lost = true;
+    return DbError(errorText(error), fault, engine.faultColumn(error));
 }
 
 namespace {
 
+QSqlDatabase defaultConnection()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+bool reconnectSession(QSqlDatabase &db, QString *why)
+{
+    // Statements prepared on the old session are gone with it.
+    Sql::forgetPreparedStatements();
+    if (!CurrentEngine().reconnect(db, why))
+        return false;
+    state().lost = false;
+    return true;
+}
+
 QSqlDatabase openConnection()
 {
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    QSqlDatabase db = defaultConnection();
+    // Never in the middle of a save: its transaction died with the old session.
+    if (state().lost && !state().inTransaction && db.isValid()) {
+        QString why;
+        if (!reconnectSession(db, &why))
+            throw DbError(QStringLiteral("与数据库服务器的连接中断了，现在仍然连接不上，请检查网络和服务器！\n") + why,
+                          DbFault::ConnectionLost);
+    }
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接"));
     return db;
+}
+
+// A read outside a save that lost its connection is read again once on a new one; a
+// statement that writes is not, as whether it was done is unknown.
+template<typename Run>
+auto readAgainWhenLost(const QString &statement, Run run)
+{
+    try {
+        return run();
+    } catch (const DbError &e) {
+        const bool read = statement.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+        if (e.fault() != DbFault::ConnectionLost || state().inTransaction || !read)
+            throw;
+    }
+    return run();
 }
 
 // The statements of lookups, balances and numbers run again and again with new values: each
@@ -104,6 +166,13 @@ QSqlQuery *preparedQuery(const QString &statement, const QVariantList &values)
 
 namespace Sql {
 
+namespace {
+QSqlQuery execOnce(const QString &statement, const QVariantList &values);
+int executeOnce(const QString &statement, const QVariantList &values);
+QVariant scalarOnce(const QString &statement, const QVariantList &values);
+std::optional<QSqlRecord> firstRowOnce(const QString &statement, const QVariantList &values);
+} // namespace
+
 void forgetPreparedStatements()
 {
     prepared().entries.clear();
@@ -111,6 +180,12 @@ void forgetPreparedStatements()
 }
 
 QSqlQuery exec(const QString &statement, const QVariantList &values)
+{
+    return readAgainWhenLost(statement, [&] { return execOnce(statement, values); });
+}
+
+namespace {
+QSqlQuery execOnce(const QString &statement, const QVariantList &values)
 {
     QSqlQuery q(openConnection());
     q.setForwardOnly(true);
@@ -122,32 +197,53 @@ QSqlQuery exec(const QString &statement, const QVariantList &values)
         throw DbError::from(q.lastError());
     return q;
 }
+} // namespace
 
 int execute(const QString &statement, const QVariantList &values)
+{
+    return readAgainWhenLost(statement, [&] { return executeOnce(statement, values); });
+}
+
+namespace {
+int executeOnce(const QString &statement, const QVariantList &values)
 {
     if (QSqlQuery *q = preparedQuery(statement, values)) {
         const int changed = q->numRowsAffected();
         q->finish();
         return changed;
     }
-    QSqlQuery q = exec(statement, values);
+    QSqlQuery q = execOnce(statement, values);
     return q.numRowsAffected();
 }
+} // namespace
 
 QVariant scalar(const QString &statement, const QVariantList &values)
+{
+    return readAgainWhenLost(statement, [&] { return scalarOnce(statement, values); });
+}
+
+namespace {
+QVariant scalarOnce(const QString &statement, const QVariantList &values)
 {
     if (QSqlQuery *q = preparedQuery(statement, values)) {
         const QVariant value = q->next() ? q->value(0) : QVariant();
         q->finish();
         return value;
     }
-    QSqlQuery q = exec(statement, values);
+    QSqlQuery q = execOnce(statement, values);
     if (!q.next())
         return {};
     return q.value(0);
 }
+} // namespace
 
 std::optional<QSqlRecord> firstRow(const QString &statement, const QVariantList &values)
+{
+    return readAgainWhenLost(statement, [&] { return firstRowOnce(statement, values); });
+}
+
+namespace {
+std::optional<QSqlRecord> firstRowOnce(const QString &statement, const QVariantList &values)
 {
     if (QSqlQuery *q = preparedQuery(statement, values)) {
         std::optional<QSqlRecord> row;
@@ -156,11 +252,12 @@ std::optional<QSqlRecord> firstRow(const QString &statement, const QVariantList 
         q->finish();
         return row;
     }
-    QSqlQuery q = exec(statement, values);
+    QSqlQuery q = execOnce(statement, values);
     if (!q.next())
         return std::nullopt;
     return q.record();
 }
+} // namespace
 
 QString insertionOrder(const QString &table)
 {
@@ -230,30 +327,100 @@ bool isTrue(const QVariant &value)
     return value.toDouble() != 0;
 }
 
+bool reconnect()
+{
+    QSqlDatabase db = defaultConnection();
+    return db.isValid() && reconnectSession(db, nullptr);
+}
+
 } // namespace Sql
 
 TransactionGuard::TransactionGuard()
+    : m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QSqlDatabase db = openConnection();
+    state().lastAttemptId = m_id;
     CurrentEngine().begin(db);
     m_open = true;
+    state().inTransaction = true;
 }
 
 TransactionGuard::~TransactionGuard()
 {
     if (!m_open)
         return;
+    state().inTransaction = false;
     try {
-        QSqlDatabase db = openConnection();
+        QSqlDatabase db = defaultConnection();
         CurrentEngine().rollback(db);
     } catch (const DbError &) {
         // The engine rolls back by itself after some failures; nothing is left open then.
     }
 }
 
-void TransactionGuard::commit()
+void TransactionGuard::commit(const QString &journalNumber)
 {
-    QSqlDatabase db = openConnection();
-    CurrentEngine().commit(db);
+    const Clock::Stamp at = Clock::stamp();
+    Sql::execute(QStringLiteral("insert into 保存记录 (保存标识, 编号, 日期, 时间) values (?, ?, ?, ?)"),
+                 {m_id, journalNumber.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(journalNumber),
+                  at.date, at.time});
+    QSqlDatabase db = defaultConnection();
+    try {
+        CurrentEngine().commit(db);
+    } catch (const DbError &e) {
+        if (e.fault() != DbFault::ConnectionLost)
+            throw;
+        m_open = false;
+        state().inTransaction = false;
+        findLostCommit();
+    }
     m_open = false;
+    state().inTransaction = false;
+    state().lastSave = {m_id, journalNumber};
+}
+
+void TransactionGuard::findLostCommit()
+{
+    QSqlDatabase db = defaultConnection();
+    QString why;
+    if (!reconnectSession(db, &why))
+        throw DbError(QStringLiteral("保存时与数据库服务器的连接中断了，现在仍然连接不上，不知道本次是否已经保存。"
+                                     "请检查网络和服务器，恢复后先查看流水记录，再决定是否重新保存！\n")
+                          + why,
+                      DbFault::ConnectionLost);
+    std::optional<QString> stored;
+    try {
+        // A session that lost its client may still be committing: it holds the save lock
+        // until it has, so the id is looked up under the lock.
+        TransactionGuard look;
+        stored = storedSave(m_id);
+        state().lastAttemptId = m_id;
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("保存时与数据库服务器的连接中断了，不知道本次是否已经保存。"
+                                     "请先查看流水记录，再决定是否重新保存！\n")
+                          + e.text(),
+                      DbFault::ConnectionLost);
+    }
+    if (!stored)
+        throw DbError(QStringLiteral("保存时与数据库服务器的连接中断了，本次没有保存。已经重新连接，请再按确定！"),
+                      DbFault::ConnectionLost);
+}
+
+SaveReceipt TransactionGuard::lastSave()
+{
+    return state().lastSave;
+}
+
+QString TransactionGuard::lastAttemptId()
+{
+    return state().lastAttemptId;
+}
+
+std::optional<QString> TransactionGuard::storedSave(const QString &id)
+{
+    const std::optional<QSqlRecord> row
+        = Sql::firstRow(QStringLiteral("select 编号 from 保存记录 where 保存标识 = ?"), {id});
+    if (!row)
+        return std::nullopt;
+    return Sql::text(row->value(0));
 }

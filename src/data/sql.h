@@ -67,9 +67,24 @@ QString decimalSum(const QString &expression);
 QString decimalSumText(const QVariant &value);
 } // namespace Sql
 
+// What a committed save left behind: the id stored with it in 保存记录, and the journal
+// number it took (empty when it took none).
+struct SaveReceipt
+{
+    QString id;
+    QString number;
+};
+
 // Starts a save's transaction on construction (the engine takes the database for this save
-// alone before its first statement); rolls back when destroyed uncommitted, so an exception
-// anywhere in a save leaves nothing of it behind.
+// alone before its first statement, waiting at most LockWaitSeconds for another counter's
+// save); rolls back when destroyed uncommitted, so an exception anywhere in a save leaves
+// nothing of it behind.
+//
+// Every save stores a new unique id in 保存记录 with its commit. When the connection to a
+// server is lost during the commit, the reply saying whether it committed is lost too: the
+// guard connects again, waits for the lost session's lock to go, and looks the id up, so
+// a committed save is reported as saved (and never made twice) and any other ends in a
+// DbError saying that nothing was saved.
 class TransactionGuard
 {
 public:
@@ -78,8 +93,28 @@ public:
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
-    void commit();
+    // This save's id, known from the start.
+    const QString &saveId() const { return m_id; }
+    // Stores the save's id with the journal number it took, and commits.
+    void commit(const QString &journalNumber = {});
+
+    // The last save this program committed through a guard.
+    static SaveReceipt lastSave();
+    // The id of the last save begun, committed or not: after a save whose outcome could not
+    // be found out, it can be looked up later.
+    static QString lastAttemptId();
+    // The number stored with a save id; nothing when no save with this id is stored.
+    static std::optional<QString> storedSave(const QString &id);
 
 private:
+    void findLostCommit();
+
+    QString m_id;
     bool m_open = false;
 };
+
+namespace Sql {
+// After a lost server connection: connects again at once (the next statement would try
+// anyway). False when the server cannot be reached.
+bool reconnect();
+} // namespace Sql

@@ -46,8 +46,10 @@ bool autoChangeOn()
 
 void setAutoChange(bool on)
 {
+    TransactionGuard transaction;
     Sql::execute(QStringLiteral("update 自动变卡 set 自动变卡 = ?"),
                  {on ? QStringLiteral("是") : QStringLiteral("否")});
+    transaction.commit();
 }
 
 QString referralBonusText()
@@ -57,7 +59,9 @@ QString referralBonusText()
 
 void setReferralBonus(const QString &text)
 {
+    TransactionGuard transaction;
     Sql::execute(QStringLiteral("update 引荐积分 set 引荐积分 = ?"), {numberValue(text)});
+    transaction.commit();
 }
 
 bool isReplacedCard(const QString &card)
@@ -156,7 +160,9 @@ void updateMember(const MemberEntry &e)
 
 void deleteMember(const QString &card)
 {
+    TransactionGuard transaction;
     Sql::execute(QStringLiteral("delete from 会员卡信息 where 会员卡号 = ?"), {card});
+    transaction.commit();
 }
 
 } // namespace MemberStore

@@ -108,7 +108,10 @@ int modify(const QString &heldCode, const Operator &op)
 
 int remove(const QString &code)
 {
-    return Sql::execute(QStringLiteral("delete from 操作员 where 操作员 = ?"), {code});
+    TransactionGuard transaction;
+    const int changed = Sql::execute(QStringLiteral("delete from 操作员 where 操作员 = ?"), {code});
+    transaction.commit();
+    return changed;
 }
 
 std::optional<QString> storedPassword(const QString &code)
@@ -121,7 +124,10 @@ std::optional<QString> storedPassword(const QString &code)
 
 int setPassword(const QString &code, const QString &password)
 {
-    return Sql::execute(QStringLiteral("update 操作员 set 密码 = ? where 操作员 = ?"), {password, code});
+    TransactionGuard transaction;
+    const int changed = Sql::execute(QStringLiteral("update 操作员 set 密码 = ? where 操作员 = ?"), {password, code});
+    transaction.commit();
+    return changed;
 }
 
 bool passwordsMatch(const QString &typed, const QString &stored)

@@ -241,6 +241,10 @@ void Tduihuan::confirmButtonClick()
     std::optional<QString> number;
     try {
         number = PointStore::saveRedemption(redemption);
+    } catch (const MemberLookupStore::CardRefused &refusal) {
+        // What was entered stays, should the clerk take the sale on another card.
+        m_memberPanel->refuseAtSave(refusal);
+        return;
     } catch (const DbError &e) {
         ShowSaveFailure(e.text(), this);
         return;

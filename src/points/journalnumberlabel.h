@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QString>
 
 // The receipt number a transaction window shows after "单据编号：": the next journal
-// number, formed again whenever the window asks (on showing, repainting, after a save).
+// number, formed again whenever the window asks (on showing, repainting, after a save). On
+// a server a repaint forms it again when any counter's save was announced, and otherwise at
+// most every few seconds, never on every repaint.
 class JournalNumberLabel : public QLabel
 {
     Q_OBJECT
@@ -18,4 +21,7 @@ public:
 
 private:
     QString m_error;
+    bool m_current = false; // the text follows every save the server announced
+    QElapsedTimer m_formed;
+
 };

@@ -100,8 +100,10 @@ QString savePurchase(const Purchase &purchase)
     const QVariant note = purchase.returned ? QVariant(purchase.note) : QVariant(QMetaType(QMetaType::QString));
 
     TransactionGuard transaction;
-    // Taken inside the transaction, so two windows showing the same number cannot both
-    // save under it.
+    // Another counter may have replaced the card or reported it lost since it was shown.
+    MemberLookupStore::refuseUnusableCard(purchase.card);
+    // Taken under the save lock, so two counters showing the same number cannot both save
+    // under it.
     const QString number = NextJournalNumber();
     const Clock::Stamp at = Clock::stamp();
     const bool found = purchase.returned
@@ -129,7 +131,7 @@ QString savePurchase(const Purchase &purchase)
                    purchase.reason, at.date, at.time, CurrentOperatorCode()});
     }
     ApplyAutoCategoryChange(purchase.card, storedBalance(purchase.card));
-    transaction.commit();
+    transaction.commit(number);
     return number;
 }
 
@@ -140,6 +142,7 @@ std::optional<QString> saveRedemption(const Redemption &redemption)
     const QVariant cashValue = numberValue(cash);
 
     TransactionGuard transaction;
+    MemberLookupStore::refuseUnusableCard(redemption.card);
     const QString number = NextJournalNumber();
     QSqlQuery member = Sql::exec(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号 = ?"), {redemption.card});
     if (!member.next())
@@ -154,7 +157,7 @@ std::optional<QString> saveRedemption(const Redemption &redemption)
               {number, redemption.card, redemption.name, redemption.gift, cashValue, negated(points),
                QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
     ApplyAutoCategoryChange(redemption.card, storedBalance(redemption.card));
-    transaction.commit();
+    transaction.commit(number);
     return number;
 }
 

@@ -45,7 +45,8 @@ struct Purchase
 // one journal row and one consumption row per line under the next journal number, then the
 // automatic category change from the balance as stored. Returns the journal number it
 // used. Throws DbError (everything rolled back) on any failure, also when no member holds
-// the card.
+// the card, and CardRefused when another counter has replaced the card or reported it lost.
+// TransactionGuard::lastSave() has the save's id afterwards.
 QString savePurchase(const Purchase &purchase);
 
 struct Redemption
@@ -61,7 +62,8 @@ struct Redemption
 // the gift and the cash, then the automatic category change. The stored balance is checked
 // inside the transaction, so a balance another window has lowered since the member was
 // shown cannot be overdrawn: nothing when the points exceed it (nothing saved), otherwise
-// the journal number used. Throws DbError (everything rolled back) on any failure.
+// the journal number used. Throws DbError (everything rolled back) on any failure, and
+// CardRefused as a purchase does.
 std::optional<QString> saveRedemption(const Redemption &redemption);
 
 // The kinds of redemption a card category grants; neither for a category that is gone.

@@ -51,24 +51,31 @@ QStringList categories()
 qint64 insert(const Product &product)
 {
     // The number the database gave the row, read back with it (a server has no last id).
-    return Sql::scalar(QStringLiteral("insert into 商品档案 (所属类别, 商品编号, 商品名称, 单位, 预设单价) "
-                                      "values (?, ?, ?, ?, ?) returning 编号"),
-                       values(product))
-        .toLongLong();
+    TransactionGuard transaction;
+    const qint64 number = Sql::scalar(QStringLiteral("insert into 商品档案 (所属类别, 商品编号, 商品名称, 单位, 预设单价) "
+                                                     "values (?, ?, ?, ?, ?) returning 编号"),
+                                      values(product))
+                              .toLongLong();
+    transaction.commit();
+    return number;
 }
 
 void update(qint64 number, const Product &product)
 {
     QVariantList v = values(product);
     v << number;
+    TransactionGuard transaction;
     Sql::exec(QStringLiteral("update 商品档案 set 所属类别 = ?, 商品编号 = ?, 商品名称 = ?, 单位 = ?, 预设单价 = ? "
                              "where 编号 = ?"),
               v);
+    transaction.commit();
 }
 
 void remove(qint64 number)
 {
+    TransactionGuard transaction;
     Sql::exec(QStringLiteral("delete from 商品档案 where 编号 = ?"), {number});
+    transaction.commit();
 }
 
 } // namespace ProductStore

@@ -411,6 +411,10 @@ void Tzengjiajifen::confirmButtonClick()
     QString number;
     try {
         number = PointStore::savePurchase(purchase);
+    } catch (const MemberLookupStore::CardRefused &refusal) {
+        // What was entered stays, should the clerk take the sale on another card.
+        m_memberPanel->refuseAtSave(refusal);
+        return;
     } catch (const DbError &e) {
         ShowSaveFailure(e.text(), this);
         return;

@@ -39,7 +39,9 @@ Row receiptHeader()
 
 void saveReceiptHeader(const QString &shopName, const QString &footer)
 {
+    TransactionGuard transaction;
     Sql::exec(QStringLiteral("update 小票 set 店铺 = ?, 票尾 = ?"), {shopName, footer});
+    transaction.commit();
 }
 
 QList<Row> journalRows(const QString &journalNumber)
