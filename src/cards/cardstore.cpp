@@ -49,6 +49,9 @@ QVariant pointsValue(const QString &text)
 bool ReportLoss(const QString &card, const QString &name)
 {
     TransactionGuard transaction;
+    // Reported at another counter since the lookup: one open report is enough.
+    if (Sql::isTrue(Sql::scalar(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号 = ?"), {card})))
+        throw DbError(QStringLiteral("此卡号已经挂失！"));
     if (!setLossFlag(card, true))
         return false;
     const Clock::Stamp at = Clock::stamp();

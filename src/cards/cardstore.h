@@ -7,7 +7,8 @@
 namespace CardStore {
 
 // Sets the card's verbal loss flag and opens a loss record under the name given (the name
-// field as the operator left it). False, nothing written, when no member holds the card.
+// field as the operator left it). False, nothing written, when no member holds the card;
+// DbError "此卡号已经挂失！", nothing written, when it is reported lost already.
 bool ReportLoss(const QString &card, const QString &name);
 
 // Clears the flag and closes every open loss record of the card with one date, time and

@@ -1,3 +1,4 @@
+#include "cards/cardstore.h"
 #include "data/engine.h"
 #include "data/memberlookupstore.h"
 #include "data/sql.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void aConnectionLostInASaveIsMadeAgain();
     void aCommitWhoseReplyWasLostIsFoundByItsId();
     void theJournalNumberFollowsOtherCountersSaves();
+    void aCardIsReportedLostOnce();
 };
 
 void TestSaves::everySaveStoresItsId()
@@ -308,6 +310,21 @@ void TestSaves::theJournalNumberFollowsOtherCountersSaves()
     aside(fx.location(), journalRow.arg("0000000002"));
     label.refresh(true);
     QCOMPARE(label.text(), QStringLiteral("0000000003"));
+}
+
+void TestSaves::aCardIsReportedLostOnce()
+{
+    Fixture fx;
+    AddMember(fx, "8001", "张三", QString(), 100);
+    // Two counters that both looked the card up report it lost one after the other.
+    QVERIFY(CardStore::ReportLoss("8001", "张三"));
+    try {
+        CardStore::ReportLoss("8001", "张三");
+        QFAIL("reported twice");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), QStringLiteral("此卡号已经挂失！"));
+    }
+    QCOMPARE(fx.count("口头挂失记录", "会员卡号 = '8001'"), 1);
 }
 
 HYJF_TEST_MAIN(TestSaves)
