@@ -53,7 +53,7 @@ public:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(location.target);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SaveLockWaitSeconds * 1000));
             if (!db.open())
                 why = engineText(db.lastError());
             else
@@ -435,7 +435,7 @@ private:
     {
         const QList<std::pair<const char *, QString>> settings{
             {"statement_timeout", QString::number(StatementSeconds * 1000)},
-            {"lock_timeout", QString::number(LockWaitSeconds * 1000)},
+            {"lock_timeout", QString::number(SaveLockWaitSeconds * 1000)},
             {"idle_in_transaction_session_timeout", QString::number(IdleInSaveSeconds * 1000)},
             {"default_transaction_isolation", QStringLiteral("read committed")},
             {"client_min_messages", QStringLiteral("warning")},

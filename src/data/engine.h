@@ -58,7 +58,7 @@ public:
     // A save's transaction. begin() takes the database for this save alone before the
     // save's first statement, so checks read inside it stay true until the commit: one
     // shop-wide lock that every counter's saves queue for. A save that waited for it longer
-    // than LockWaitSeconds fails with DbFault::Busy.
+    // than SaveLockWaitSeconds fails with DbFault::Busy.
     virtual void begin(QSqlDatabase &db) const = 0;
     virtual void commit(QSqlDatabase &db) const = 0;
     virtual void rollback(QSqlDatabase &db) const = 0;
@@ -85,7 +85,7 @@ public:
 };
 
 // How long a save waits for another counter's save before it gives up.
-inline constexpr int LockWaitSeconds = 5;
+inline constexpr int SaveLockWaitSeconds = 5;
 
 const Engine &EngineFor(EngineKind kind);
 // The engine of the program's open connection (SQLite when none is open).

@@ -76,7 +76,7 @@ struct SaveReceipt
 };
 
 // Starts a save's transaction on construction (the engine takes the database for this save
-// alone before its first statement, waiting at most LockWaitSeconds for another counter's
+// alone before its first statement, waiting at most SaveLockWaitSeconds for another counter's
 // save); rolls back when destroyed uncommitted, so an exception anywhere in a save leaves
 // nothing of it behind.
 //

@@ -213,7 +213,7 @@ void TestSaves::aSaveGivesUpWhenAnotherCounterHoldsTheLockTooLong()
     AddMember(fx, "8001", "张三", QString(), 100);
     QElapsedTimer waited;
     {
-        OtherCounter counter(fx.location(), {}, (LockWaitSeconds + 2) * 1000);
+        OtherCounter counter(fx.location(), {}, (SaveLockWaitSeconds + 2) * 1000);
         waited.start();
         try {
             PointStore::savePurchase(purchaseOn("8001"));
@@ -222,8 +222,8 @@ void TestSaves::aSaveGivesUpWhenAnotherCounterHoldsTheLockTooLong()
             QCOMPARE(e.fault(), DbFault::Busy);
             QCOMPARE(e.text(), QStringLiteral("其他收银台正在保存数据，本次未保存，请再按确定！"));
         }
-        QVERIFY2(waited.elapsed() >= LockWaitSeconds * 1000 - 500, qPrintable(QString::number(waited.elapsed())));
-        QVERIFY2(waited.elapsed() < (LockWaitSeconds + 2) * 1000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() >= SaveLockWaitSeconds * 1000 - 500, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() < (SaveLockWaitSeconds + 2) * 1000, qPrintable(QString::number(waited.elapsed())));
     }
     QCOMPARE(fx.count("流水记录"), 0);
     QCOMPARE(fx.count("消费记录"), 0);
