@@ -3,6 +3,7 @@
 #include "sql.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -20,7 +21,8 @@ QString quoted(const QString &name)
 
 QString engineText(const QSqlError &error)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
 }
 
 void execOrThrow(QSqlDatabase &db, const QString &statement)
@@ -83,7 +85,8 @@ public:
     QStringList tablesPresent(QSqlDatabase &db) const override
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'")))
+        // Without the engine's own tables (sqlite_sequence).
+        if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'")))
             throw DbError::from(q.lastError());
         QStringList names;
         while (q.next())
@@ -131,6 +134,8 @@ public:
     void begin(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN IMMEDIATE")); }
     void commit(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("COMMIT")); }
     void rollback(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("ROLLBACK")); }
+
+    QString errorText(const QSqlError &error) const override { return engineText(error); }
 
     DbFault classify(const QSqlError &error) const override
     {
@@ -227,7 +232,7 @@ public:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
             db.setConnectOptions(ServerConnectionString(location));
             if (!db.open())
-                why = engineText(db.lastError()).trimmed();
+                why = errorText(db.lastError());
             else
                 why = applySettings(db);
             if (!why.isEmpty())
@@ -244,7 +249,7 @@ public:
     bool reconnect(QSqlDatabase &db, QString *error) const override
     {
         db.close();
-        QString why = db.open() ? applySettings(db) : engineText(db.lastError()).trimmed();
+        QString why = db.open() ? applySettings(db) : errorText(db.lastError());
         if (why.isEmpty())
             return true;
         db.close();
@@ -347,6 +352,22 @@ public:
     {
         if (db.isOpen() && !db.rollback())
             throw DbError::from(db.lastError());
+    }
+
+    // "ERROR:  磁盘已满\nCONTEXT:  PL/pgSQL function ...\n(P0001)" says "磁盘已满"; a message of
+    // the client library ("server closed the connection unexpectedly\n\tThis probably ...")
+    // is kept whole, on one line.
+    QString errorText(const QSqlError &error) const override
+    {
+        static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)$"));
+        static const QRegularExpression severity(QStringLiteral("^[^\\s:]+:  "));
+        QString text = engineText(error);
+        text.remove(code);
+        const QString first = text.section(QLatin1Char('\n'), 0, 0);
+        const QRegularExpressionMatch m = severity.match(first);
+        if (m.hasMatch())
+            return first.mid(m.capturedLength()).trimmed();
+        return text.simplified();
     }
 
     DbFault classify(const QSqlError &error) const override

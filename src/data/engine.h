@@ -34,7 +34,7 @@ public:
     // and sync mode; timeouts and the counter's name on a server). On failure the
     // connection is removed again and error holds the engine's reason.
     virtual bool connect(const DatabaseLocation &location, const QString &name, QString *error) const = 0;
-    // Which of the program's twelve tables the database holds.
+    // The tables the database holds, without the engine's own.
     virtual QStringList tablesPresent(QSqlDatabase &db) const = 0;
 
     // The one schema description, in this engine's column types. A number column refuses
@@ -63,6 +63,9 @@ public:
     virtual void commit(QSqlDatabase &db) const = 0;
     virtual void rollback(QSqlDatabase &db) const = 0;
 
+    // The engine's own words for a failure, without what only a developer reads (a server's
+    // severity word, the statement's line and position, the error code).
+    virtual QString errorText(const QSqlError &error) const = 0;
     virtual DbFault classify(const QSqlError &error) const = 0;
     // The column an engine error names (the refused or duplicate column), when it names one.
     virtual QString faultColumn(const QSqlError &error) const = 0;

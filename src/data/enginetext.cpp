@@ -29,22 +29,14 @@ bool isFlagColumn(const QString &column)
            || column == QStringLiteral("允许兑换礼品") || column == QStringLiteral("允许返现金");
 }
 
-QString rawText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
-
 } // namespace
 
 QString EngineErrorText(const QSqlError &error)
 {
-    const QString text = rawText(error);
+    const Engine &engine = CurrentEngine();
+    const QString text = engine.errorText(error);
     if (text.isEmpty())
         return QStringLiteral("数据库错误");
-    const Engine &engine = CurrentEngine();
     const QString column = engine.faultColumn(error);
     switch (engine.classify(error)) {
     case DbFault::Check:

@@ -88,9 +88,14 @@ QSqlDatabase openConnection()
             throw DbError(QStringLiteral("与数据库服务器的连接中断了，现在仍然连接不上，请检查网络和服务器！\n") + why,
                           DbFault::ConnectionLost);
     }
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库没有连接"));
-    return db;
+    if (db.isOpen())
+        return db;
+    // The data module removes a connection it closes; one still there was closed by the
+    // driver when the server ended it.
+    if (db.isValid())
+        throw DbError::from(QSqlError(QStringLiteral("no connection to the server"), {},
+                                      QSqlError::ConnectionError, QStringLiteral("08003")));
+    throw DbError(QStringLiteral("数据库没有连接"));
 }
 
 // A read outside a save that lost its connection is read again once on a new one; a
@@ -128,6 +133,18 @@ PreparedStatements &prepared()
     return p;
 }
 
+Sql::StatementObserver &observer()
+{
+    static Sql::StatementObserver o;
+    return o;
+}
+
+void observe(const QString &statement, const QVariantList &values)
+{
+    if (observer())
+        observer()(statement, values);
+}
+
 // The prepared statement, or nothing when it must be prepared afresh (another number of
 // values than the first time: the engine's error is then the plain path's).
 QSqlQuery *preparedQuery(const QString &statement, const QVariantList &values)
@@ -151,6 +168,7 @@ QSqlQuery *preparedQuery(const QString &statement, const QVariantList &values)
     }
     if (it->valueCount != values.size())
         return nullptr;
+    observe(statement, values);
     QSqlQuery *q = &it->query;
     for (qsizetype i = 0; i < values.size(); ++i)
         q->bindValue(int(i), values.at(i));
@@ -179,6 +197,11 @@ void forgetPreparedStatements()
     prepared().driver = nullptr;
 }
 
+void observeStatements(StatementObserver o)
+{
+    observer() = std::move(o);
+}
+
 QSqlQuery exec(const QString &statement, const QVariantList &values)
 {
     return readAgainWhenLost(statement, [&] { return execOnce(statement, values); });
@@ -188,6 +211,7 @@ namespace {
 QSqlQuery execOnce(const QString &statement, const QVariantList &values)
 {
     QSqlQuery q(openConnection());
+    observe(statement, values);
     q.setForwardOnly(true);
     if (!q.prepare(statement))
         throw DbError::from(q.lastError());

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -43,6 +44,10 @@ int execute(const QString &statement, const QVariantList &values = {});
 QVariant scalar(const QString &statement, const QVariantList &values = {});
 // The first row with its column names; nothing when there is no row.
 std::optional<QSqlRecord> firstRow(const QString &statement, const QVariantList &values = {});
+// Called with every statement these functions run, before it runs; none by default. Tests and
+// the benchmark look at what the program sends this way.
+using StatementObserver = std::function<void(const QString &statement, const QVariantList &values)>;
+void observeStatements(StatementObserver observer);
 // execute(), scalar() and firstRow() keep their statements prepared on the connection;
 // the data module drops them before it closes the connection.
 void forgetPreparedStatements();

@@ -284,13 +284,6 @@ void RecordGrid::columnTitleClick(int column, bool addKey)
     setSortKeys(keys);
 }
 
-QString RecordGrid::sortedStatement() const
-{
-    if (!m_query || !m_query->isOpen())
-        return {};
-    return GridSql::sorted(m_query->statement(), m_sortKeys);
-}
-
 void RecordGrid::updateMarks()
 {
     const QList<GridColumn> shown = m_model->columns();

@@ -67,8 +67,6 @@ public:
     QList<SortKey> sortKeys() const { return m_sortKeys; }
     // What a click on a column title does; addKey is Ctrl held.
     void columnTitleClick(int column, bool addKey);
-    // The statement with the grid's sort around it.
-    QString sortedStatement() const;
 
     // Rows fetched so far, and all rows of the query (SQL count, cached per refresh).
     int fetchedRowCount() const;
