@@ -327,8 +327,9 @@ void RegisterShopCases(const Shop &shop, qint64 exportRows, const QString &expor
             auto w = std::make_unique<Txiangxijilu>();
             w->show();
             const qint64 last = lastJournalRow();
-            TDM1::instance()->ADOQuery8.setStatement(QStringLiteral("select * from 流水记录 where rowid > ?"),
-                                                     {last - exportRows});
+            TDM1::instance()->ADOQuery8.setStatement(
+                QStringLiteral("select * from 流水记录 where %1 > ?").arg(Sql::insertionOrder(QStringLiteral("流水记录"))),
+                {last - exportRows});
             if (w->recordGrid->totalRowCount() != exportRows) {
                 state.SkipWithError("the grid does not hold the rows to export");
                 return;
