@@ -12,11 +12,13 @@
 #include "support/windows.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -59,6 +61,8 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void connectionFailure_data();
     void connectionFailure();
+    void serverConnectionFailure_data();
+    void serverConnectionFailure();
     void loginOutcomes_data();
     void loginOutcomes();
     void fiveFailuresAcrossOperators();
@@ -88,6 +92,8 @@ void TestStartup::connectionFailure_data()
 void TestStartup::connectionFailure()
 {
     QFETCH(QByteArray, content);
+    if (Fixture::onServer())
+        QSKIP("a file's damage; serverConnectionFailure covers the server");
     Fixture fx(false);
     const QString db = BaseFolder::databasePath();
     if (content.isEmpty()) {
@@ -116,6 +122,54 @@ void TestStartup::connectionFailure()
     QCOMPARE(fx.dialogs.messages[0].text, QString("无法连接到指定的数据库！请重试！"));
     QCOMPARE(fx.dialogs.messages[0].icon, MsgIcon::Error);
     QCOMPARE(QFile::exists(db), !content.isEmpty());
+}
+
+void TestStartup::serverConnectionFailure_data()
+{
+    QTest::addColumn<QString>("conninfo");
+    QTest::addColumn<QString>("reason"); // a part of the second line
+    QTest::newRow("typo in a keyword") << "hots=/nowhere dbname=x" << "hots";
+    QTest::newRow("server down") << "host=/nonexistent/socket user=hyjf dbname=x" << "/nonexistent/socket";
+    if (Fixture::onServer()) {
+        QTest::newRow("wrong password") << Fixture::passwordConninfo("wrong") << "hyjf_password";
+        QTest::newRow("another program's database") << "empty" << "缺少数据表";
+    }
+}
+
+// A counter whose myini.ini names a server it cannot use says why on a second line, soon,
+// and ends before the login.
+void TestStartup::serverConnectionFailure()
+{
+    QFETCH(QString, conninfo);
+    QFETCH(QString, reason);
+    Fixture fx(false);
+    DatabaseLocation empty;
+    if (conninfo == "empty") {
+        empty = Fixture::createServerDatabase();
+        conninfo = empty.target;
+    }
+    const auto dropEmpty = qScopeGuard([&] {
+        if (empty.isServer())
+            Fixture::dropServerDatabase(empty);
+    });
+    qunsetenv("HYJF_DATABASE");
+    fx.writeIni(("[数据库]\n类型=PostgreSQL\n连接=" + conninfo + "\n").toUtf8());
+    TMAIN w;
+    bool loginShown = false;
+    TMAIN::modalRunner() = [&](QDialog *) { loginShown = true; return int(QDialog::Accepted); };
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(w.startUp(), TMAIN::StartResult::ConnectionFailed);
+    QVERIFY(timer.elapsed() < 15000);
+    QVERIFY(!loginShown);
+    QCOMPARE(fx.dialogs.messages.size(), 1);
+    QCOMPARE(fx.dialogs.messages[0].caption, QString("错误"));
+    QCOMPARE(fx.dialogs.messages[0].icon, MsgIcon::Error);
+    const QStringList lines = fx.dialogs.messages[0].text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QString("无法连接到指定的数据库！请重试！"));
+    QVERIFY2(lines[1].contains(reason), qPrintable(lines[1]));
+    QVERIFY(!TDM1::instance()->isOpen());
 }
 
 void TestStartup::loginOutcomes_data()

@@ -67,7 +67,7 @@ struct ReplaceDesk
     // 旧卡号|新卡号|会员姓名|原有积分|日期|时间|经手人 of every replacement, in order.
     QStringList replacements() const
     {
-        QSqlQuery q = Sql::exec("select * from 挂失记录 order by rowid");
+        QSqlQuery q = Sql::exec("select * from 挂失记录 order by " + Sql::insertionOrder("挂失记录"));
         QStringList rows;
         while (q.next()) {
             QStringList cells;
@@ -337,8 +337,7 @@ void TestGuashi::replacementAtMidnightIsOneMoment()
 void TestGuashi::failedSaveMovesNothing()
 {
     ReplaceDesk d;
-    d.fx.exec("create trigger refuse before insert on 挂失记录 begin select raise(abort, "
-              "'磁盘已满'); end");
+    d.fx.refuseInserts("挂失记录", "磁盘已满");
     d.replace("A", "B");
     QCOMPARE(d.dialogs.messages.size(), 1);
     QVERIFY2(d.dialogs.lastText().contains("磁盘已满"), qPrintable(d.dialogs.lastText()));
@@ -353,7 +352,7 @@ void TestGuashi::failedSaveMovesNothing()
     QVERIFY(d.window->confirmButton()->isEnabled());
 
     // The store function by itself, as other callers use it.
-    d.fx.exec("drop trigger refuse");
+    d.fx.allowInserts("挂失记录");
     QCOMPARE(CardStore::ReplaceCard("A", "B", "张三", "12.5"), CardStore::Replacement::Done);
     QCOMPARE(CardStore::ReplaceCard("A", "D", "张三", "12.5"), CardStore::Replacement::OldMissing);
     QCOMPARE(d.replacements().size(), 1);

@@ -58,7 +58,7 @@ struct LossDesk
     QStringList records(const QString &card) const
     {
         QSqlQuery q
-            = Sql::exec("select * from 口头挂失记录 where 会员卡号 = ? order by rowid", { card });
+            = Sql::exec("select * from 口头挂失记录 where 会员卡号 = ? order by " + Sql::insertionOrder("口头挂失记录"), { card });
         QStringList rows;
         while (q.next()) {
             QStringList cells;
@@ -291,9 +291,7 @@ void TestKoutou::failedSaveKeepsEverything_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("confirmAfter");
     // The flag is set before the record fails, so only a rollback leaves it clear.
-    QTest::newRow("engine error") << "create trigger refuse before insert on 口头挂失记录 begin "
-                                     "select raise(abort, '磁盘已满'); end"
-                                  << "磁盘已满" << true;
+    QTest::newRow("engine error") << "refuse" << "磁盘已满" << true;
     QTest::newRow("member renumbered since the lookup")
         << "update 会员卡信息 set 会员卡号 = '009' where 会员卡号 = '001'"
         << "此卡号不存在！" << false;
@@ -306,7 +304,10 @@ void TestKoutou::failedSaveKeepsEverything()
     QFETCH(bool, confirmAfter);
     LossDesk d;
     d.lookUp("001");
-    d.fx.exec(sabotage);
+    if (sabotage == "refuse")
+        d.fx.refuseInserts("口头挂失记录", message);
+    else
+        d.fx.exec(sabotage);
     d.window->confirmButton()->click();
     QCOMPARE(d.dialogs.messages.size(), 1);
     QVERIFY2(d.dialogs.lastText().contains(message), qPrintable(d.dialogs.lastText()));

@@ -2,7 +2,9 @@
 #include "data/dm1frm.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "support/committed.h"
 #include "support/fixture.h"
+#include "support/queryplan.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -36,6 +38,9 @@ private Q_SLOTS:
     void openRefusesBadFiles();
     void openRefusesBadServers_data();
     void openRefusesBadServers();
+    void databaseChoicePrecedence_data();
+    void databaseChoicePrecedence();
+    void serverLostMidSaveLeavesNothing();
     void emptyResultReadsEmpty();
     void preparedStatementsFollowTheConnection();
     void preparedStatementsHoldNoLock();
@@ -181,13 +186,10 @@ void TestData::numberColumnsRefuseText()
     fx.exec("insert into 会员卡信息 (会员卡号) values ('DUP')");
     fx.exec("insert into 卡类别 (卡类别, 折扣) values ('DUP', '95')");
     QCOMPARE(fx.scalar("select 折扣 + 1 from 卡类别").toDouble(), 96.0);
-    // A server refuses a text for a number before it looks at the column, so it names the
-    // value rather than the field.
     static const QRegularExpression field("^“([^”]*)”只能填写数字，不能保存！$");
-    if (Fixture::onServer() && field.match(explained).hasMatch()) {
-        const QString typed = statement.section('\'', -2, -2);
-        explained = QString("“%1”不是数字，不能保存！").arg(typed);
-    }
+    const QRegularExpressionMatch m = field.match(explained);
+    if (m.hasMatch())
+        explained = Fixture::notANumberText(m.captured(1), statement.section('\'', -2, -2));
     const int members = fx.count("会员卡信息");
     for (const bool prepared : {false, true}) {
         try {
@@ -259,24 +261,8 @@ void TestData::lookupsUseIndexes()
 {
     QFETCH(QString, statement);
     Fixture fx;
-    QStringList plan;
-    if (Fixture::onServer()) {
-        // The tables are empty: a whole-table read would win if it were allowed.
-        QSqlQuery q(QSqlDatabase::database());
-        QVERIFY(q.exec("set enable_seqscan = off"));
-        QVERIFY2(q.exec("explain " + statement), qPrintable(q.lastError().text()));
-        while (q.next())
-            plan << q.value(0).toString();
-        const QString text = plan.join(" / ");
-        QVERIFY2(text.contains("Index") && !text.contains("Seq Scan"), qPrintable(text));
-        return;
-    }
-    QSqlQuery q = Sql::exec("explain query plan " + statement);
-    while (q.next())
-        plan << q.value(3).toString();
-    const QString text = plan.join(" / ");
-    QVERIFY2(text.contains("INDEX") && !text.contains("SCAN 会员卡信息") && !text.contains("SCAN 流水记录"),
-             qPrintable(text));
+    const QueryPlan plan = PlanOf(statement);
+    QVERIFY2(plan.readsIndex() && !plan.readsWhole("会员卡信息") && !plan.readsWhole("流水记录"), qPrintable(plan.text()));
 }
 
 void TestData::openRefusesBadFiles_data()
@@ -353,8 +339,11 @@ void TestData::openRefusesBadServers_data()
     QTest::addColumn<QString>("conninfo");
     QTest::newRow("typo in a keyword") << "hots=/nowhere dbname=x";
     QTest::newRow("server not running") << "host=/nonexistent/socket/folder user=hyjf dbname=x";
-    if (Fixture::onServer())
+    if (Fixture::onServer()) {
         QTest::newRow("no such database") << Fixture::serverConninfo() + " dbname=no_such_database";
+        // The test server asks this role, and only this one, for its password.
+        QTest::newRow("wrong password") << Fixture::passwordConninfo("wrong");
+    }
     QTest::newRow("another program's database") << "foreign";
 }
 
@@ -377,6 +366,13 @@ void TestData::openRefusesBadServers()
         QSqlDatabase::database("foreign", false).close();
         QSqlDatabase::removeDatabase("foreign");
     }
+    if (conninfo == Fixture::passwordConninfo("wrong")) {
+        // The right password gets in (to a database without our tables): only the password
+        // is wrong.
+        QString error;
+        QVERIFY(!fx.dm.open(DatabaseLocation::server(Fixture::passwordConninfo("right")), &error));
+        QVERIFY2(error.contains("缺少数据表"), qPrintable(error));
+    }
     QElapsedTimer timer;
     timer.start();
     QString error;
@@ -387,6 +383,98 @@ void TestData::openRefusesBadServers()
     if (conninfo == "foreign") {
         QVERIFY2(error.contains("会员卡信息"), qPrintable(error));
         Fixture::dropServerDatabase(location);
+    }
+}
+
+void TestData::databaseChoicePrecedence_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("kind"); // "file", "server" or "error"
+    QTest::addColumn<QString>("target");
+    const QByteArray server = "[数据库]\n类型=PostgreSQL\n连接=host=/ini dbname=shop\n";
+    QTest::newRow("nothing: the file") << QStringList() << "" << QByteArray() << "file" << "";
+    QTest::newRow("section without type") << QStringList() << "" << QByteArray("[数据库]\n连接=host=/x\n") << "file" << "";
+    QTest::newRow("ini") << QStringList() << "" << server << "server" << "host=/ini dbname=shop";
+    QTest::newRow("type in any case") << QStringList() << "" << QByteArray("[数据库]\n类型= postgresql \n连接=service=shop\n")
+                                      << "server" << "service=shop";
+    QTest::newRow("unknown type") << QStringList() << "" << QByteArray("[数据库]\n类型=Access\n") << "error" << "";
+    QTest::newRow("environment over ini") << QStringList() << "host=/env dbname=a" << server << "server"
+                                          << "host=/env dbname=a";
+    QTest::newRow("environment naming a file") << QStringList() << "/tmp/other.mdb" << server << "file"
+                                               << "/tmp/other.mdb";
+    QTest::newRow("argument over environment") << QStringList{"prog", "--database", "host=/arg dbname=b"}
+                                               << "host=/env dbname=a" << server << "server" << "host=/arg dbname=b";
+    QTest::newRow("argument with =") << QStringList{"prog", "--database=service=c"} << "host=/env" << server
+                                     << "server" << "service=c";
+    QTest::newRow("argument over an unknown type") << QStringList{"prog", "--database", "/tmp/x.mdb"} << ""
+                                                   << QByteArray("[数据库]\n类型=Access\n") << "file" << "/tmp/x.mdb";
+}
+
+// --database, then HYJF_DATABASE, then myini.ini, then the program's own file.
+void TestData::databaseChoicePrecedence()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    Fixture fx(false);
+    const QByteArray saved = qgetenv("HYJF_DATABASE");
+    const auto restore = qScopeGuard([&] {
+        if (saved.isEmpty())
+            qunsetenv("HYJF_DATABASE");
+        else
+            qputenv("HYJF_DATABASE", saved);
+    });
+    if (environment.isEmpty())
+        qunsetenv("HYJF_DATABASE");
+    else
+        qputenv("HYJF_DATABASE", environment.toUtf8());
+    if (!ini.isEmpty())
+        fx.writeIni(ini);
+    const DatabaseChoice choice = ChooseDatabase(arguments.isEmpty() ? QStringList{"prog"} : arguments);
+    if (kind == "error") {
+        QVERIFY2(choice.error.contains("Access"), qPrintable(choice.error));
+        return;
+    }
+    QVERIFY2(choice.ok(), qPrintable(choice.error));
+    QCOMPARE(choice.location.isServer(), kind == "server");
+    QCOMPARE(choice.location.target, target.isEmpty() ? BaseFolder::databasePath() : target);
+}
+
+// The server goes away in the middle of a save (here: the save's connection is ended from the
+// server's side after its first statements ran). The save reports the lost connection in
+// words a cashier reads, without waiting, and none of its statements stays.
+void TestData::serverLostMidSaveLeavesNothing()
+{
+    if (!Fixture::onServer())
+        QSKIP("a server connection");
+    Fixture fx;
+    fx.exec("insert into 会员卡信息 (会员卡号, 积分) values ('A1', 10)");
+    fx.endConnectionOnInsert("流水记录");
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        TransactionGuard tx;
+        Sql::execute("update 会员卡信息 set 积分 = 积分 + 5 where 会员卡号 = ?", {"A1"});
+        Sql::execute("insert into 流水记录 (会员卡号, 增减积分) values (?, 5)", {"A1"});
+        tx.commit();
+        QFAIL("the save went through");
+    } catch (const DbError &e) {
+        QVERIFY2(e.fault() == DbFault::ConnectionLost, qPrintable(e.text()));
+        QVERIFY2(e.text().startsWith("与数据库服务器的连接已经断开"), qPrintable(e.text()));
+    }
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(CommittedCount("select count(*) from 流水记录"), 0);
+    QCOMPARE(CommittedCount("select count(*) from 会员卡信息 where 积分 = 10"), 1);
+    // Whatever runs next says the same, rather than nothing or a hang.
+    try {
+        Sql::scalar("select count(*) from 会员卡信息");
+        QFAIL("a statement ran on the lost connection");
+    } catch (const DbError &e) {
+        QVERIFY2(e.fault() == DbFault::ConnectionLost, qPrintable(e.text()));
     }
 }
 

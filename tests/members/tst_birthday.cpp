@@ -10,6 +10,7 @@
 #include "records/recordgrid.h"
 #include "support/capture.h"
 #include "support/fixture.h"
+#include "support/queryplan.h"
 #include "support/testmain.h"
 
 #include <QCheckBox>
@@ -100,12 +101,9 @@ void TestBirthday::listUsesTheBirthdayIndex()
 {
     Fixture fx;
     const MemberViewStore::Statement s = MemberViewStore::birthdayList(QDate(2026, 12, 30), 5);
-    QSqlQuery plan = Sql::exec("explain query plan " + s.text, s.values);
-    QStringList steps;
-    while (plan.next())
-        steps << plan.value(3).toString();
-    QVERIFY2(steps.join(' ').contains("INDEX 会员卡信息_生日"), qPrintable(steps.join(" | ")));
-    QVERIFY2(!steps.join(' ').contains("SCAN"), qPrintable(steps.join(" | ")));
+    const QueryPlan plan = PlanOf(s.text, s.values);
+    QVERIFY2(plan.readsIndex("会员卡信息_生日"), qPrintable(plan.text()));
+    QVERIFY2(!plan.readsWhole("会员卡信息"), qPrintable(plan.text()));
 }
 
 void TestBirthday::reminderSwitchRoundTrip_data()

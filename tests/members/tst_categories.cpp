@@ -296,8 +296,8 @@ void TestCategories::refusedSaveStaysPending_data()
     QTest::addColumn<QString>("ratio");
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("explains");
-    QTest::newRow("letter in ratio") << "金卡" << "1o" << "90" << "“积分比例”只能填写数字";
-    QTest::newRow("letter in discount") << "金卡" << "10" << "八十" << "“消费折扣率”只能填写数字";
+    QTest::newRow("letter in ratio") << "金卡" << "1o" << "90" << Fixture::notANumberText("积分比例", "1o");
+    QTest::newRow("letter in discount") << "金卡" << "10" << "八十" << Fixture::notANumberText("消费折扣率", "八十");
     QTest::newRow("duplicate name") << "普通卡" << "10" << "90" << "“卡类别”已经存在";
 }
 
@@ -610,7 +610,8 @@ void TestCategories::referralStored()
     w->bonusEdit()->setText("0");
     w->confirmButton()->click();
     QCOMPARE(fx.scalar("select 引荐积分 from 引荐积分").toDouble(), 0.0);
-    QCOMPARE(fx.scalar("select typeof(引荐积分) from 引荐积分").toString(), QString("real"));
+    // Stored as a number, not as the text typed.
+    QCOMPARE(fx.scalar("select 引荐积分 from 引荐积分").typeId(), QMetaType::Double);
     QCOMPARE(fx.dialogs.messages.size(), 1);
     QCOMPARE(fx.dialogs.messages.first().caption, QString("提示"));
     QCOMPARE(fx.dialogs.lastText(), QString("修改成功！"));

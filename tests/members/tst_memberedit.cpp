@@ -33,7 +33,8 @@ QString memberRow(const QString &card)
         return "missing";
     QStringList cells;
     for (int i = 0; i < q.record().count(); ++i)
-        cells << (q.value(i).isNull() ? QString("null") : Sql::text(q.value(i)));
+        if (!Sql::internalColumns("会员卡信息").contains(q.record().fieldName(i)))
+            cells << (q.value(i).isNull() ? QString("null") : Sql::text(q.value(i)));
     return cells.join('|');
 }
 

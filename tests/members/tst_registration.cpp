@@ -393,8 +393,7 @@ void TestRegistration::failedSaveRollsBackAndKeepsFields()
     fx.exec("update 引荐积分 set 引荐积分 = 10");
     addMember(fx, "R1", "李强", 5);
     // The last step of the save fails: everything before it must go too.
-    fx.exec("create trigger journal_full before insert on 流水记录 "
-            "begin select raise(abort, '磁盘空间不足'); end");
+    fx.refuseInserts("流水记录", "磁盘空间不足");
     Txinhuiyuan w;
     fillAll(w.form(), "C004");
     w.form()->referrerCardEdit()->setText("R1");
@@ -411,7 +410,7 @@ void TestRegistration::failedSaveRollsBackAndKeepsFields()
     QCOMPARE(w.form()->referrerCardEdit()->text(), QString("R1"));
     QCOMPARE(w.form()->birthdayEdit()->date(), QDate(1990, 3, 6));
 
-    fx.exec("drop trigger journal_full");
+    fx.allowInserts("流水记录");
     w.saveButton()->click();
     QCOMPARE(fx.dialogs.lastText(), QString("新增会员成功！"));
     QCOMPARE(fx.count("流水记录"), 1);

@@ -210,7 +210,7 @@ void TestOperators::addSavesQuotedAndLongInput()
 void TestOperators::addErrorKeepsInput()
 {
     Fixture fx;
-    fx.exec("create trigger refuse before insert on 操作员 begin select raise(abort, '磁盘已满'); end");
+    fx.refuseInserts("操作员", "磁盘已满");
     Txinzengcaozuorenyuan w;
     w.show();
     fill(w.editor(), "0005", "钱七", "x", "x", {3});
@@ -222,7 +222,7 @@ void TestOperators::addErrorKeepsInput()
     QCOMPARE(checkedFlags(w.editor()->permissions()), QList<int>({3}));
     QCOMPARE(fx.count("操作员"), 1);
     // Nothing is left open: the next statement runs in a transaction of its own.
-    fx.exec("drop trigger refuse");
+    fx.allowInserts("操作员");
     w.editor()->saveButton()->click();
     QCOMPARE(fx.count("操作员"), 2);
 }

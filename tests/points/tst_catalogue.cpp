@@ -158,7 +158,7 @@ void TestCatalogue::refusedSaveStaysInEditing()
     QCOMPARE(c.fx.dialogs.messages.size(), 1);
     QCOMPARE(c.fx.dialogs.messages.last().icon, MsgIcon::Error);
     // Said in Chinese, as the category window says it.
-    QCOMPARE(c.fx.dialogs.lastText(), QString("“预设单价”只能填写数字，不能保存！"));
+    QCOMPARE(c.fx.dialogs.lastText(), Fixture::notANumberText("预设单价", "12a"));
     QCOMPARE(c.window->state(), Tshangpindangan::State::Insert);
     QCOMPARE(c.window->codeEdit()->text(), QString("SP010"));
     QCOMPARE(c.fx.count("商品档案"), 4);

@@ -226,14 +226,14 @@ void TestPoints::purchaseStoresRoundedPoints()
     QCOMPARE(j.value("日期").toString(), QString("2026-03-14"));
     QCOMPARE(j.value("时间").toString(), QString("10:30:15"));
     QCOMPARE(j.value("经手人").toString(), QString("0001"));
-    QSqlQuery c = Sql::exec("select 商品, 单位, 数量, 消费金额, typeof(数量) from 消费记录 where 编号 = '0000000042' "
-                            "order by rowid");
+    QSqlQuery c = Sql::exec("select 商品, 单位, 数量, 消费金额, 数量 is null from 消费记录 where 编号 = '0000000042' "
+                            "order by " + Sql::insertionOrder("消费记录"));
     QVERIFY(c.next());
     QCOMPARE(c.value(0).toString() + "|" + c.value(1).toString() + "|" + Sql::text(c.value(2)) + "|"
                  + Sql::text(c.value(3)),
              QString("毛巾|条|2|19"));
     QVERIFY(c.next());
-    QCOMPARE(c.value(4).toString(), QString("null")); // an empty quantity is no number
+    QVERIFY(Sql::isTrue(c.value(4))); // an empty quantity is no number
     QVERIFY(!c.next());
 }
 

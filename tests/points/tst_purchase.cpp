@@ -11,6 +11,7 @@
 #include "points/tuihuofrm.h"
 #include "points/zengjiajifenfrm.h"
 #include "support/capture.h"
+#include "support/committed.h"
 #include "support/desk.h"
 #include "support/fixture.h"
 #include "support/members.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void productSearchIsLiteral();
     void failingCategoryChangeShowsNoSuccess();
     void vanishedMemberIsNotSaved();
+    void serverLostMidSave();
     void saveAtMidnightIsOneMoment();
     void zeroRatioKeepsPointsAndSavesZero();
     void emptiedBasketLeavesNoTotal_data();
@@ -328,7 +330,7 @@ void TestPurchase::workedExample()
     QCOMPARE(j.value(0).toString(), QString("0000000007"));
     QCOMPARE(j.value(1).toDouble(), 3.26);
     QCOMPARE(j.value(2).toString(), QString("张三"));
-    QSqlQuery lines = Sql::exec("select 编号, 商品, 单位, 数量, 消费金额, 增减原因 from 消费记录 order by rowid");
+    QSqlQuery lines = Sql::exec("select 编号, 商品, 单位, 数量, 消费金额, 增减原因 from 消费记录 order by " + Sql::insertionOrder("消费记录"));
     QStringList stored;
     while (lines.next())
         stored << QStringList{lines.value(0).toString(), lines.value(1).toString(), lines.value(2).toString(),
@@ -619,6 +621,27 @@ void TestPurchase::vanishedMemberIsNotSaved()
     QCOMPARE(c.dialogs.texts(), QStringList{"此卡号不存在！"});
     QCOMPARE(c.fx.count("流水记录"), 0);
     QCOMPARE(c.fx.count("消费记录"), 0);
+}
+
+// The server goes away while the purchase is being saved, after the member's points were
+// written: the cashier reads why, nothing of the sale stays, and the window keeps the basket.
+void TestPurchase::serverLostMidSave()
+{
+    if (!Fixture::onServer())
+        QSKIP("a server connection");
+    Counter c;
+    c.lookUp("8001");
+    c.addProduct("SP001");
+    c.fx.endConnectionOnInsert("消费记录");
+    c.window->confirmButton()->click();
+    QCOMPARE(c.dialogs.messages.size(), 1);
+    QVERIFY2(c.dialogs.lastText().startsWith("与数据库服务器的连接已经断开，本次操作没有完成！"),
+             qPrintable(c.dialogs.lastText()));
+    QCOMPARE(c.dialogs.messages.last().icon, MsgIcon::Error);
+    QCOMPARE(CommittedCount("select count(*) from 流水记录"), 0);
+    QCOMPARE(CommittedCount("select count(*) from 消费记录"), 0);
+    QCOMPARE(CommittedCount("select count(*) from 会员卡信息 where 积分 = 10"), 1);
+    QCOMPARE(c.cell(0, BasketGrid::Code), QString("SP001"));
 }
 
 void TestPurchase::zeroRatioKeepsPointsAndSavesZero()

@@ -46,7 +46,7 @@ struct RedeemDesk : Desk<Tduihuan>
     // 增减积分|增减原因|兑换礼品|返现金 of every journal row; NULL shows as "null".
     QStringList journal() const
     {
-        QSqlQuery q = Sql::exec("select 增减积分, 增减原因, 兑换礼品, 返现金 from 流水记录 order by rowid");
+        QSqlQuery q = Sql::exec("select 增减积分, 增减原因, 兑换礼品, 返现金 from 流水记录 order by " + Sql::insertionOrder("流水记录"));
         QStringList rows;
         while (q.next())
             rows << QStringList{Sql::text(q.value(0)), q.value(1).toString(),

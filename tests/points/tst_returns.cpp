@@ -48,7 +48,7 @@ struct ReturnDesk : Desk<Ttuihuo>
     // 增减积分|增减原因|退/换货说明 of every journal row.
     QStringList journal() const
     {
-        QSqlQuery q = Sql::exec("select 增减积分, 增减原因, \"退/换货说明\" from 流水记录 order by rowid");
+        QSqlQuery q = Sql::exec("select 增减积分, 增减原因, \"退/换货说明\" from 流水记录 order by " + Sql::insertionOrder("流水记录"));
         QStringList rows;
         while (q.next())
             rows << QStringList{Sql::text(q.value(0)), q.value(1).toString(), q.value(2).toString()}.join("|");
@@ -57,7 +57,7 @@ struct ReturnDesk : Desk<Ttuihuo>
     // 商品|数量|消费金额|增减原因|退/换货说明 of every consumption row.
     QStringList consumption() const
     {
-        QSqlQuery q = Sql::exec("select 商品, 数量, 消费金额, 增减原因, \"退/换货说明\" from 消费记录 order by rowid");
+        QSqlQuery q = Sql::exec("select 商品, 数量, 消费金额, 增减原因, \"退/换货说明\" from 消费记录 order by " + Sql::insertionOrder("消费记录"));
         QStringList rows;
         while (q.next())
             rows << QStringList{q.value(0).toString(), Sql::text(q.value(1)), Sql::text(q.value(2)),

@@ -9,6 +9,7 @@
 #include "records/recordmodel.h"
 #include "support/capture.h"
 #include "support/fixture.h"
+#include "support/queryplan.h"
 #include "support/testmain.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
@@ -418,9 +420,9 @@ void TestRecordGrid::withoutColumnsShowsTheResultsOwn()
 
 void TestRecordGrid::failingQueryIsReportedNotShownEmpty()
 {
-    if (Fixture::onServer())
-        QSKIP("SQLite's integer overflow while rows are read; the server computes these values exactly");
     Fixture fx;
+    // Each engine's words for a whole number out of its range.
+    const QString overflow = Fixture::onServer() ? "out of range" : "integer overflow";
     addJournal({ { "A", "甲", 5, 0, "2026-03-02", "9:00:00" } });
     SharedQuery query;
     RecordGrid grid;
@@ -428,31 +430,32 @@ void TestRecordGrid::failingQueryIsReportedNotShownEmpty()
     grid.setQuery(&query);
     // Prepares, then fails in the engine while it runs.
     query.setStatement("select 会员卡号, 会员姓名, 返现金, 增减积分, 日期, 时间 from 流水记录 "
-                       "where abs(?) >= 0",
+                       "where abs(cast(? as bigint)) >= 0",
                        { std::numeric_limits<qint64>::min() });
     QCOMPARE(grid.totalRowCount(), 0);
     QCOMPARE(fx.dialogs.messages.size(), 1);
     QCOMPARE(fx.dialogs.messages.first().caption, AppTexts::ApplicationTitle);
     QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Error);
-    QVERIFY2(fx.dialogs.lastText().contains("integer overflow"), qPrintable(fx.dialogs.lastText()));
+    QVERIFY2(fx.dialogs.lastText().contains(overflow), qPrintable(fx.dialogs.lastText()));
 
     // Failing further on, past the first rows (a grid without a footer, which would meet the
     // failure at once): the rows read stay, and the failure is said once.
     addManyJournalRows(300);
     grid.setQuery(nullptr);
     query.setStatement("select 会员卡号, 会员姓名, 返现金, 增减积分, 日期, 时间 from 流水记录 "
-                       "where case when rowid = 280 then abs(?) else 1 end >= 0 order by rowid",
-                       { std::numeric_limits<qint64>::min() });
+                       "where abs(cast(增减积分 as bigint)) >= 0 order by 会员卡号");
     fx.dialogs.messages.clear();
     RecordGrid plain;
     plain.setQuery(&query);
     QCOMPARE(plain.fetchedRowCount(), RecordModel::BatchSize);
     QVERIFY(fx.dialogs.messages.isEmpty());
+    // A value the statement cannot compute, in a row not read yet.
+    fx.exec("update 流水记录 set 增减积分 = -1e19 where 会员卡号 = 'C000280'");
     QVERIFY(plain.cellText(299, 0).isEmpty()); // not there: reading stopped at the failure
     QCOMPARE(plain.cellText(255, 0), "C000255");
     QCoreApplication::processEvents();
     QCOMPARE(fx.dialogs.texts().size(), 1);
-    QVERIFY2(fx.dialogs.lastText().contains("integer overflow"), qPrintable(fx.dialogs.lastText()));
+    QVERIFY2(fx.dialogs.lastText().contains(overflow), qPrintable(fx.dialogs.lastText()));
 }
 
 void TestRecordGrid::scrollsToTheEndWhileSavesRun_data()
@@ -537,31 +540,65 @@ void TestRecordGrid::partlyFetchedGridLetsSavesRun()
 
 void TestRecordGrid::wholeJournalSortsAndSumsReadIndexes_data()
 {
-    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QList<SortKey>>("keys");
+    QTest::newRow("as inserted") << QList<SortKey>();
     // Every column of the journal window, as a click on its title sorts all rows.
     for (const char *column : { "会员卡号", "会员姓名", "商品", "兑换礼品", "返现金", "增减积分",
                                 "增减原因", "退/换货说明", "日期", "时间", "经手人" }) {
         for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder })
             QTest::addRow("sort by %s %s", column, order == Qt::AscendingOrder ? "asc" : "desc")
-                << GridSql::sorted("select * from 流水记录", { { column, order } });
+                << QList<SortKey>({ { column, order } });
     }
-    QTest::newRow("footer") << GridSql::footer("select * from 流水记录", { "返现金", "增减积分" });
 }
 
-// A sort or a sum over millions of rows must read an index, never sort or read the table.
+// Over millions of rows a sort without an index, or sums that read the table, would freeze
+// the window: every statement the journal window runs on all rows (its first page, the
+// pages after it, the footer's count and sums) reads an index in the grid's order, and the
+// sums read an index alone.
 void TestRecordGrid::wholeJournalSortsAndSumsReadIndexes()
 {
-    QFETCH(QString, statement);
-    if (Fixture::onServer())
-        QSKIP("SQLite's query plans; the server's indexes carry the insertion order for the pages");
+    QFETCH(QList<SortKey>, keys);
     Fixture fx;
-    QSqlQuery q = Sql::exec("explain query plan " + statement);
-    QStringList plan;
-    while (q.next())
-        plan << q.value(3).toString();
-    const QString text = plan.join(" / ");
-    QVERIFY2(text.contains("USING INDEX") || text.contains("USING COVERING INDEX"), qPrintable(text));
-    QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(text));
+    addManyJournalRows(RecordModel::BatchSize + 50);
+    fx.dm.ADOQuery8.setStatement("select * from 流水记录");
+    QList<QPair<QString, QVariantList>> statements;
+    Sql::observeStatements([&](const QString &s, const QVariantList &v) { statements.append({ s, v }); });
+    auto stopWatching = qScopeGuard([] { Sql::observeStatements({}); });
+    RecordGrid grid;
+    grid.setColumns(journalColumns());
+    grid.setQuery(&fx.dm.ADOQuery8);
+    grid.setSortKeys(keys);
+    while (grid.model()->canFetchMore())
+        grid.model()->fetchMore();
+    QCOMPARE(grid.fetchedRowCount(), RecordModel::BatchSize + 50);
+    QCOMPARE(grid.footerText(1), QString::number(RecordModel::BatchSize + 50));
+    stopWatching.dismiss();
+    Sql::observeStatements({});
+
+    // A server reads an index alone only where its visibility map says the table's pages
+    // need no visit; autovacuum keeps it for a shop's tables, a new test table has none yet.
+    if (Fixture::onServer())
+        fx.exec("vacuum analyze 流水记录");
+    int pages = 0;
+    int sums = 0;
+    for (const auto &[statement, values] : std::as_const(statements)) {
+        const QueryPlan plan = PlanOf(statement, values);
+        const QString why = statement + "\n" + plan.text();
+        QVERIFY2(!plan.sorts(), qPrintable(why));
+        if (statement.contains(" limit ")) {
+            ++pages;
+            // SQLite's table itself is in insertion order ("行键" is the grid's name for
+            // it); a sort by a column reads its index.
+            if (!statement.contains("order by \"行键\"") || Fixture::onServer())
+                QVERIFY2(plan.readsIndex(), qPrintable(why));
+        }
+        if (statement.contains(Sql::decimalSum("\"增减积分\""))) {
+            ++sums;
+            QVERIFY2(plan.readsIndexOnly(), qPrintable(why));
+        }
+    }
+    QVERIFY(pages >= 2); // the first page and those after it
+    QVERIFY(sums >= 1);
 }
 
 HYJF_TEST_MAIN(TestRecordGrid)

@@ -112,9 +112,10 @@ inline void AddProduct(QWidget *window, const QString &code)
 // and began another.
 inline bool TablesIntact()
 {
-    const int tables
-        = Sql::scalar(
-              "select count(*) from sqlite_master where type = 'table' and name not like 'sqlite%'")
-              .toInt();
-    return tables == Schema::tableNames().size() + Schema::addedTableNames().size();
+    QSqlDatabase db = QSqlDatabase::database();
+    QStringList tables = CurrentEngine().tablesPresent(db);
+    tables.sort();
+    QStringList ours = Schema::tableNames() + Schema::addedTableNames();
+    ours.sort();
+    return tables == ours;
 }

@@ -399,7 +399,9 @@ void TestCounterDay::aDayAtTheCounter()
     QVERIFY(main.close());
 
     // The database after the day.
-    QVERIFY(Sql::scalar("pragma integrity_check").toString() == "ok");
+    // A file's own structure is whole (a server guards its own).
+    if (!Fixture::onServer())
+        QVERIFY(Sql::scalar("pragma integrity_check").toString() == "ok");
     QCOMPARE(
         Rows("select 卡类别, 折扣, 积分比例, 自动变卡下限, 允许兑换礼品, 允许返现金 from 卡类别"),
         QStringList({ "普通卡|100|10|0|1|1", "金卡|90|10|100|1|1" }));

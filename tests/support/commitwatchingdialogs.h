@@ -1,11 +1,6 @@
 #pragma once
 
-#include "common/basefolder.h"
-#include "common/scripteddialogs.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUuid>
+#include "support/committed.h"
 
 // Scripted dialogs that note, at every message, how many journal rows another connection
 // sees: only committed rows count there.
@@ -18,23 +13,6 @@ public:
         committedJournalRows << committedCount();
         return ScriptedDialogs::message(parent, caption, text, icon, buttons);
     }
-    static int committedCount()
-    {
-        const QString name = QUuid::createUuid().toString();
-        int count = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-            db.setDatabaseName(BaseFolder::databasePath());
-            db.setConnectOptions("QSQLITE_OPEN_READONLY");
-            if (db.open()) {
-                QSqlQuery q(db);
-                if (q.exec("select count(*) from 流水记录") && q.next())
-                    count = q.value(0).toInt();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return count;
-    }
+    static int committedCount() { return CommittedCount(QStringLiteral("select count(*) from 流水记录")); }
     QList<int> committedJournalRows;
 };

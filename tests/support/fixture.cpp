@@ -97,6 +97,17 @@ void Fixture::dropServerDatabase(const DatabaseLocation &location)
     adminExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(name));
 }
 
+QString Fixture::passwordConninfo(const QString &password)
+{
+    static bool made = false;
+    if (!made) {
+        adminExec(QStringLiteral("do $$begin if not exists (select from pg_roles where rolname = 'hyjf_password') "
+                                 "then create role hyjf_password login password 'right'; end if; end$$"));
+        made = true;
+    }
+    return serverConninfo() + QStringLiteral(" user=hyjf_password dbname=postgres password=") + password;
+}
+
 QString Fixture::file(const QString &relative) const
 {
     return QDir(m_dir.path()).filePath(relative);
@@ -104,7 +115,57 @@ QString Fixture::file(const QString &relative) const
 
 void Fixture::exec(const QString &statement, const QVariantList &values)
 {
-    Sql::exec(statement, values);
+    if (!values.isEmpty()) {
+        Sql::exec(statement, values);
+        return;
+    }
+    // Sent as it is: a server prepares no schema change (create, drop, alter).
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(statement))
+        throw DbError::from(q.lastError());
+}
+
+void Fixture::refuseInserts(const QString &table, const QString &message)
+{
+    const QString name = QStringLiteral("\"refuse %1\"").arg(table);
+    QString text = message;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (onServer()) {
+        exec(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                            "$$begin raise exception '%2'; end$$")
+                 .arg(name, QString(text).replace(QLatin1Char('%'), QStringLiteral("%%"))));
+        exec(QStringLiteral("create trigger %1 before insert on \"%2\" for each row execute function %1()")
+                 .arg(name, table));
+    } else {
+        exec(QStringLiteral("create trigger %1 before insert on \"%2\" begin select raise(abort, '%3'); end")
+                 .arg(name, table, text));
+    }
+}
+
+void Fixture::allowInserts(const QString &table)
+{
+    const QString name = QStringLiteral("\"refuse %1\"").arg(table);
+    if (onServer()) {
+        exec(QStringLiteral("drop trigger %1 on \"%2\"").arg(name, table));
+        exec(QStringLiteral("drop function %1()").arg(name));
+    } else {
+        exec(QStringLiteral("drop trigger %1").arg(name));
+    }
+}
+
+void Fixture::endConnectionOnInsert(const QString &table)
+{
+    exec(QStringLiteral("create or replace function \"end connection\"() returns trigger language plpgsql as "
+                        "$$begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); return new; end$$"));
+    exec(QStringLiteral("create trigger \"end connection\" before insert on \"%1\" for each row "
+                        "execute function \"end connection\"()")
+             .arg(table));
+}
+
+QString Fixture::notANumberText(const QString &label, const QString &typed)
+{
+    return onServer() ? QStringLiteral("“%1”不是数字，不能保存！").arg(typed)
+                      : QStringLiteral("“%1”只能填写数字，不能保存！").arg(label);
 }
 
 QVariant Fixture::scalar(const QString &statement, const QVariantList &values)

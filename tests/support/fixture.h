@@ -28,9 +28,23 @@ public:
     // A new empty database on the test server, dropped by dropServerDatabase.
     static DatabaseLocation createServerDatabase();
     static void dropServerDatabase(const DatabaseLocation &location);
+    // The test server's maintenance database as the one role that must give a password
+    // (right: "right"), with the given password.
+    static QString passwordConninfo(const QString &password);
     QString file(const QString &relative) const;
-    // Runs a statement on the open database (a test's own setup or check).
+    // Runs a statement on the open database (a test's own setup or check). Throws DbError.
     void exec(const QString &statement, const QVariantList &values = {});
+    // Makes every insert into the table fail with the message as the engine's own text (a
+    // trigger: SQLite's raise, a PL/pgSQL function on the server), until allowInserts. For
+    // tests of what a failed save leaves behind.
+    void refuseInserts(const QString &table, const QString &message);
+    void allowInserts(const QString &table);
+    // On the server: an insert into the table ends the inserting connection from the server's
+    // side, in the middle of its statement, as a server going away does.
+    void endConnectionOnInsert(const QString &table);
+    // What the operator reads when a number field was given text: the field's label on a
+    // file; a server refuses the text before it looks at the column, so it names the text.
+    static QString notANumberText(const QString &label, const QString &typed);
     QVariant scalar(const QString &statement, const QVariantList &values = {});
     int count(const QString &table, const QString &where = {}, const QVariantList &values = {});
     void writeIni(const QByteArray &bytes);
