@@ -354,6 +354,8 @@ void TestStartup::closeCancelledMakesNoBackup()
 
 void TestStartup::closeMakesDailyBackup()
 {
+    if (Fixture::onServer())
+        QSKIP("a copy of the file; tst_backup covers a server's dump");
     Fixture fx(false);
     const QString backup = fx.file("backup/2026-03-14.bak");
     for (int exit = 0; exit < 2; ++exit) {

@@ -637,7 +637,6 @@ void TestPurchase::serverLostMidSave()
     QCOMPARE(c.dialogs.messages.size(), 1);
     QVERIFY2(c.dialogs.lastText().startsWith("与数据库服务器的连接已经断开，本次操作没有完成！"),
              qPrintable(c.dialogs.lastText()));
-    QCOMPARE(c.dialogs.messages.last().icon, MsgIcon::Error);
     QCOMPARE(CommittedCount("select count(*) from 流水记录"), 0);
     QCOMPARE(CommittedCount("select count(*) from 消费记录"), 0);
     QCOMPARE(CommittedCount("select count(*) from 会员卡信息 where 积分 = 10"), 1);

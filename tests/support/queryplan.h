@@ -41,12 +41,14 @@ struct QueryPlan
                 return true;
         return false;
     }
-    // Sorts rows itself rather than reading them in order.
+    // Sorts the whole result itself rather than reading it in order. Sorting only rows that
+    // tie in the index's leading columns (SQLite's "right part of order by", the server's
+    // incremental sort) still reads in the index's order, a small group at a time.
     bool sorts() const
     {
-        static const QRegularExpression sortStep(QStringLiteral("^(->\\s+)?(Incremental )?Sort\\s"));
+        static const QRegularExpression sortStep(QStringLiteral("^(->\\s+)?Sort\\s+\\("));
         for (const QString &s : steps)
-            if (server ? sortStep.match(s.trimmed()).hasMatch() : s.contains(QLatin1String("TEMP B-TREE")))
+            if (server ? sortStep.match(s.trimmed()).hasMatch() : s.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")))
                 return true;
         return false;
     }
