@@ -504,7 +504,12 @@ void TestCounterDay::aDayAtTheCounter()
     QCOMPARE(Readback::rtf(ReadFileBytes(exports.filePath("journal.rtf"))), journal);
     QCOMPARE(Cells(Readback::xlsxSheet(exports.filePath("journal.xlsx"))), journal);
 
-    // Both backups are the database as it was closed.
+    // Both backups are the database as it was closed: a copy of the file, or a server's dump.
+    if (Fixture::onServer()) {
+        for (const char *backup : {"backup/2026-03-14.bak", "exports/counterday.bak"})
+            QVERIFY2(ReadFileBytes(fx.file(backup)).startsWith("PGDMP"), backup);
+        return;
+    }
     const QByteArray database = ReadFileBytes(BaseFolder::databasePath());
     QCOMPARE(ReadFileBytes(fx.file("backup/2026-03-14.bak")), database);
     QCOMPARE(ReadFileBytes(fx.file("exports/counterday.bak")), database);
