@@ -464,18 +464,13 @@ void TestData::serverLostMidSaveLeavesNothing()
         QFAIL("the save went through");
     } catch (const DbError &e) {
         QVERIFY2(e.fault() == DbFault::ConnectionLost, qPrintable(e.text()));
-        QVERIFY2(e.text().startsWith("与数据库服务器的连接已经断开"), qPrintable(e.text()));
+        QVERIFY2(e.text().startsWith("与数据库服务器的连接中断了"), qPrintable(e.text()));
     }
     QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(CommittedCount("select count(*) from 流水记录"), 0);
     QCOMPARE(CommittedCount("select count(*) from 会员卡信息 where 积分 = 10"), 1);
-    // Whatever runs next says the same, rather than nothing or a hang.
-    try {
-        Sql::scalar("select count(*) from 会员卡信息");
-        QFAIL("a statement ran on the lost connection");
-    } catch (const DbError &e) {
-        QVERIFY2(e.fault() == DbFault::ConnectionLost, qPrintable(e.text()));
-    }
+    // Whatever runs next runs on a new session, rather than failing or hanging.
+    QCOMPARE(Sql::scalar("select count(*) from 会员卡信息 where 积分 = 10").toInt(), 1);
 }
 
 void TestData::emptyResultReadsEmpty()

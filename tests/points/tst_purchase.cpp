@@ -635,7 +635,7 @@ void TestPurchase::serverLostMidSave()
     c.fx.endConnectionOnInsert("消费记录");
     c.window->confirmButton()->click();
     QCOMPARE(c.dialogs.messages.size(), 1);
-    QVERIFY2(c.dialogs.lastText().startsWith("与数据库服务器的连接已经断开，本次操作没有完成！"),
+    QVERIFY2(c.dialogs.lastText().startsWith("与数据库服务器的连接中断了，本次操作没有完成，也没有保存。"),
              qPrintable(c.dialogs.lastText()));
     QCOMPARE(CommittedCount("select count(*) from 流水记录"), 0);
     QCOMPARE(CommittedCount("select count(*) from 消费记录"), 0);
@@ -837,10 +837,16 @@ void TestPurchase::journalNumberFollowsOtherWindows()
 {
     Counter c;
     QCOMPARE(c.window->journalNumberLabel()->text(), QString("0000000001"));
-    // Another window saved meanwhile: the next repaint shows the new number.
+    // Another window saved meanwhile: the next repaint shows the new number. A server
+    // announces saves, so there the label learns of it within seconds instead.
     c.fx.exec("insert into 流水记录 (编号, 增减原因) values ('0000000001', '退货')");
-    c.window->repaint();
-    QCOMPARE(c.window->journalNumberLabel()->text(), QString("0000000002"));
+    if (Fixture::onServer()) {
+        QTRY_VERIFY_WITH_TIMEOUT((c.window->repaint(), c.window->journalNumberLabel()->text() == "0000000002"),
+                                 10000);
+    } else {
+        c.window->repaint();
+        QCOMPARE(c.window->journalNumberLabel()->text(), QString("0000000002"));
+    }
     // Even a save from a label not yet repainted takes the next free number.
     c.fx.exec("insert into 流水记录 (编号, 增减原因) values ('0000000002', '兑换积分')");
     c.lookUp("8001");
@@ -852,6 +858,8 @@ void TestPurchase::journalNumberFollowsOtherWindows()
     // A number that cannot be formed is reported once, not on every repaint.
     c.dialogs.clear();
     c.fx.exec("insert into 流水记录 (编号) values ('9999999999')");
+    if (Fixture::onServer())
+        QTRY_VERIFY_WITH_TIMEOUT((c.window->repaint(), !c.dialogs.messages.isEmpty()), 10000);
     c.window->repaint();
     c.window->repaint();
     QCOMPARE(c.dialogs.messages.size(), 1);

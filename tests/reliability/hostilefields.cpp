@@ -417,13 +417,16 @@ QList<SearchField> SearchFields()
         list << SearchField {
             label,
             [cls](Fixture &fx) {
+                // Each save has a number of its own, as the server's unique index demands.
+                int number = 0;
                 for (const QString &v : SearchedValues()) {
+                    const QString no = QString::number(++number).rightJustified(10, '0');
                     fx.exec("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 日期) "
-                            "values ('1', 'x', ?, 1, '2026-03-01')",
-                            { v });
+                            "values (?, 'x', ?, 1, '2026-03-01')",
+                            { no, v });
                     fx.exec("insert into 消费记录 (编号, 会员卡号, 会员姓名, 数量, 日期) values "
-                            "('1', 'x', ?, 1, '2026-03-01')",
-                            { v });
+                            "(?, 'x', ?, 1, '2026-03-01')",
+                            { no, v });
                 }
                 return Open(cls);
             },
