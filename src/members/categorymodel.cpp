@@ -1,11 +1,14 @@
 #include "categorymodel.h"
 
+#include "categorystore.h"
+
 #include "common/numtext.h"
 #include "data/enginetext.h"
 #include "data/sql.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSqlField>
 #include <QSqlError>
 
 CategoryModel::CategoryModel(QObject *parent)
@@ -37,6 +40,15 @@ QList<int> CategoryModel::internalColumns() const
     for (const QString &name : Sql::internalColumns(tableName()))
         columns << fieldIndex(name);
     return columns;
+}
+
+QSqlRecord CategoryModel::categoryRecord(int row) const
+{
+    const QSqlRecord all = record(row);
+    QSqlRecord own;
+    for (const QString &column : CategoryStore::columns())
+        own.append(all.field(column));
+    return own;
 }
 
 QString CategoryModel::selectStatement() const

@@ -3,8 +3,9 @@
 #include <QItemDelegate>
 #include <QSqlTableModel>
 
-// The category table, edited in place: rows are held back until submitted, so a refused
-// row stays pending for correction or discarding.
+// The category table as the window read it, with the pending new or changed row held back
+// until the window stores it through CategoryStore: a refused row stays pending for
+// correction or discarding.
 class CategoryModel : public QSqlTableModel
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     QString failureText() const;
     // Columns the engine keeps beside the category's own; no window shows them.
     QList<int> internalColumns() const;
+    // The category's own columns of a row, with any change not yet saved.
+    QSqlRecord categoryRecord(int row) const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -1,10 +1,12 @@
 #include "leibiefrm.h"
 
 #include "categorymodel.h"
+#include "categorystore.h"
 #include "memberstore.h"
 #include "common/windowsupport.h"
 
 #include "common/dialogs.h"
+#include "data/editcheck.h"
 #include "data/sql.h"
 
 #include <QCheckBox>
@@ -300,6 +302,8 @@ void Tleibie::editButtonClick()
         newButtonClick(); // nothing to edit: the edit starts a new row, as on a data set
         return;
     }
+    // What the save expects to find stored; another counter may change it meanwhile.
+    m_loaded = m_categories->categoryRecord(currentRow());
     setPending(Pending::Edit);
     m_nameEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -318,32 +322,47 @@ bool Tleibie::saveButtonClick()
         showRow(row - 1);
         return true;
     }
-    const QString name = m_categories->data(m_categories->index(row, m_categories->nameColumn()),
-                                            Qt::EditRole)
-                             .toString();
+    const QSqlRecord values = m_categories->categoryRecord(row);
+    const QString name = values.value(QStringLiteral("卡类别")).toString();
     if (name.trimmed().isEmpty()) {
         // The row stays pending: type a name, or cancel.
         ShowStandardError(QStringLiteral("“卡类别”不能为空，不能保存！"), this);
         m_nameEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!m_categories->submitAll()) {
+    try {
+        CategoryStore::save(m_pending == Pending::Edit ? std::optional<QSqlRecord>(m_loaded) : std::nullopt,
+                            values);
+    } catch (const EditConflict &e) {
+        // Another counter changed or deleted the row meanwhile: its change stands, and the
+        // list shows it.
+        Dialogs::message(QStringLiteral("提示"), e.text(QStringLiteral("会员类别")), MsgIcon::Error,
+                         MsgButtons::Ok, this);
+        reload(m_loaded.value(QStringLiteral("卡类别")).toString(), row);
+        return false;
+    } catch (const DbError &e) {
         // The refused row stays pending: correct it and save again, or cancel.
-        ShowStandardError(m_categories->failureText(), this);
+        ShowStandardError(e.text(), this);
         return false;
     }
+    reload(name, row);
+    return true;
+}
+
+void Tleibie::reload(const QString &name, int fallbackRow)
+{
+    m_categories->revertAll();
+    if (!m_categories->select())
+        ShowStandardError(m_categories->failureText(), this);
     setPending(Pending::None);
-    int saved = row;
-    for (int r = 0; r < m_categories->rowCount(); ++r) {
-        if (m_categories->data(m_categories->index(r, m_categories->nameColumn()), Qt::EditRole)
-                .toString()
-            == name) {
-            saved = r;
+    int shown = fallbackRow;
+    for (int r = 0; !name.isEmpty() && r < m_categories->rowCount(); ++r) {
+        if (m_categories->data(m_categories->index(r, m_categories->nameColumn()), Qt::EditRole).toString() == name) {
+            shown = r;
             break;
         }
     }
-    showRow(saved);
-    return true;
+    showRow(shown);
 }
 
 bool Tleibie::isUntouched(int row) const
@@ -391,13 +410,20 @@ void Tleibie::deleteButtonClick()
         ShowStandardError(QStringLiteral("列表中没有会员类别，不能删除！"), this);
         return;
     }
-    if (!m_categories->removeRow(row) || !m_categories->submitAll()) {
-        const QString text = m_categories->failureText();
-        m_categories->revertAll();
-        ShowStandardError(text, this);
+    // The row as the list shows it: deleted only while it is stored so.
+    const QSqlRecord loaded = m_categories->categoryRecord(row);
+    try {
+        CategoryStore::remove(loaded);
+    } catch (const EditConflict &e) {
+        Dialogs::message(QStringLiteral("提示"), e.text(QStringLiteral("会员类别"), true), MsgIcon::Error,
+                         MsgButtons::Ok, this);
+        reload(loaded.value(QStringLiteral("卡类别")).toString(), row);
+        return;
+    } catch (const DbError &e) {
+        ShowStandardError(e.text(), this);
         showRow(row);
         return;
     }
-    showRow(row);
+    reload(QString(), row);
     Dialogs::message(QStringLiteral("提示"), done, MsgIcon::Information, MsgButtons::Ok, this);
 }

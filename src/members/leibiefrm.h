@@ -2,6 +2,8 @@
 
 #include "common/childwindow.h"
 
+#include <QSqlRecord>
+
 class CategoryModel;
 class QCheckBox;
 class QDataWidgetMapper;
@@ -45,7 +47,8 @@ public:
     void switchConfirmButtonClick();
     void newButtonClick();
     void editButtonClick();
-    // False when the pending row was refused and stays pending.
+    // False when nothing was stored: the pending row was refused and stays pending, or
+    // another counter changed or deleted the row meanwhile and the list was read again.
     bool saveButtonClick();
     void cancelButtonClick();
     void deleteButtonClick();
@@ -63,10 +66,13 @@ private:
     int currentRow() const;
     // A new row nobody typed into: no name, no number, no tick.
     bool isUntouched(int row) const;
+    // Reads the list again, nothing pending, showing the category of that name (else the row).
+    void reload(const QString &name, int fallbackRow);
 
     CategoryModel *m_categories;
     QDataWidgetMapper *m_mapper;
     Pending m_pending = Pending::None;
+    QSqlRecord m_loaded; // the row being edited, as read
 
     QRadioButton *m_autoChangeRadio;
     QRadioButton *m_manualChangeRadio;

@@ -8,6 +8,7 @@
 
 #include "common/dialogs.h"
 #include "common/shell.h"
+#include "data/editcheck.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,7 +109,9 @@ void Tcaozuorenyuan::LoadOperatorList()
 void Tcaozuorenyuan::ShowOperatorFlags()
 {
     const int row = m_operatorGrid->currentRow();
-    m_permissions->setFlags(row < 0 ? PermissionSet{} : OperatorStore::permissionsOf(selectedCode()));
+    m_flagsShownFor = row < 0 ? QString() : selectedCode();
+    m_flagsShown = row < 0 ? PermissionSet{} : OperatorStore::permissionsOf(m_flagsShownFor);
+    m_permissions->setFlags(m_flagsShown);
 }
 
 QString Tcaozuorenyuan::selectedCode() const
@@ -165,9 +168,22 @@ void Tcaozuorenyuan::DeleteOperator()
     if (!Dialogs::confirm(QStringLiteral("删除记录"), QStringLiteral("确实删除记录？该操作不可恢复！"),
                           MsgIcon::Question, window()))
         return;
-    if (OperatorStore::remove(code) == 0) {
-        ShowMissingOperator(window());
+    // The operator as the list shows it, with the flags when they are the ones shown.
+    std::optional<PermissionSet> flags;
+    if (code == m_flagsShownFor)
+        flags = m_flagsShown;
+    try {
+        OperatorStore::remove(code, selectedName(), flags);
+    } catch (const EditConflict &e) {
+        if (e.kind() == EditConflict::Kind::Gone)
+            ShowMissingOperator(window());
+        else
+            Dialogs::message(QStringLiteral("提示"), e.text(QStringLiteral("操作人员"), true), MsgIcon::Error,
+                             MsgButtons::Ok, window());
         LoadOperatorList();
+        return;
+    } catch (const DbError &e) {
+        ShowStandardError(e.text(), window());
         return;
     }
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("删除操作人员成功！"), MsgIcon::Information,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/childwindow.h"
+#include "permissions.h"
 
 class PermissionBoxes;
 class QPushButton;
@@ -43,4 +44,6 @@ private:
     QPushButton *m_deleteButton;
     QPushButton *m_closeButton;
     bool m_watchingFrame = false;
+    QString m_flagsShownFor; // the operator whose flags the boxes show, as read
+    PermissionSet m_flagsShown{};
 };

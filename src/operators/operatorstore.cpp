@@ -1,5 +1,6 @@
 #include "operatorstore.h"
 
+#include "data/editcheck.h"
 #include "data/sql.h"
 
 #include <QStringList>
@@ -76,7 +77,7 @@ bool exists(const QString &code)
     return Sql::scalar(QStringLiteral("select 1 from 操作员 where 操作员 = ?"), {code}).isValid();
 }
 
-void add(const Operator &op)
+bool add(const Operator &op)
 {
     QStringList marks;
     for (int i = 0; i < 26; ++i)
@@ -84,34 +85,43 @@ void add(const Operator &op)
     QVariantList values{op.code, op.name, op.password};
     appendFlags(values, op.flags);
     TransactionGuard transaction;
+    if (exists(op.code))
+        return false;
     Sql::exec(QStringLiteral("insert into 操作员 (操作员, 姓名, 密码, %1) values (%2)")
                   .arg(flagColumns(), marks.join(QStringLiteral(", "))),
               values);
     transaction.commit();
+    return true;
 }
 
-int modify(const QString &heldCode, const Operator &op)
+void modify(const Operator &loaded, const Operator &op)
 {
     QStringList sets{QStringLiteral("操作员 = ?"), QStringLiteral("姓名 = ?"), QStringLiteral("密码 = ?")};
     for (int flag = 1; flag <= 23; ++flag)
         sets << QStringLiteral("\"%1\" = ?").arg(flag);
     QVariantList values{op.code, op.name, op.password};
     appendFlags(values, op.flags);
-    values << heldCode;
+    values << loaded.code;
     TransactionGuard transaction;
-    const int changed = Sql::execute(
-        QStringLiteral("update 操作员 set %1 where 操作员 = ?").arg(sets.join(QStringLiteral(", "))),
-        values);
+    const std::optional<Operator> stored = find(loaded.code);
+    if (!stored)
+        throw EditConflict(EditConflict::Kind::Gone);
+    if (stored->name != loaded.name || stored->password != loaded.password || stored->flags != loaded.flags)
+        throw EditConflict(EditConflict::Kind::Changed);
+    Sql::execute(QStringLiteral("update 操作员 set %1 where 操作员 = ?").arg(sets.join(QStringLiteral(", "))), values);
     transaction.commit();
-    return changed;
 }
 
-int remove(const QString &code)
+void remove(const QString &code, const QString &name, const std::optional<PermissionSet> &flags)
 {
     TransactionGuard transaction;
-    const int changed = Sql::execute(QStringLiteral("delete from 操作员 where 操作员 = ?"), {code});
+    const std::optional<Operator> stored = find(code);
+    if (!stored)
+        throw EditConflict(EditConflict::Kind::Gone);
+    if (stored->name != name || (flags && stored->flags != *flags))
+        throw EditConflict(EditConflict::Kind::Changed);
+    Sql::execute(QStringLiteral("delete from 操作员 where 操作员 = ?"), {code});
     transaction.commit();
-    return changed;
 }
 
 std::optional<QString> storedPassword(const QString &code)

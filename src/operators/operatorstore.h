@@ -41,12 +41,16 @@ std::optional<Operator> find(const QString &code);
 bool exists(const QString &code);
 
 // The saves of the operator windows, each in its own transaction. Throw DbError.
-void add(const Operator &op);
-// Rewrites the row of heldCode, its code included. Returns the number of rows changed: none
-// when the operator is gone meanwhile.
-int modify(const QString &heldCode, const Operator &op);
-// Returns the number of rows deleted.
-int remove(const QString &code);
+// False when the code is taken, by another counter since the window looked, say: nothing
+// is written.
+bool add(const Operator &op);
+// Rewrites the row of loaded.code (its code included) with op, only while it is stored as
+// the window read it (loaded): EditConflict otherwise, Gone when it was deleted meanwhile,
+// Changed when another counter changed it; nothing is written then.
+void modify(const Operator &loaded, const Operator &op);
+// Deletes the operator the list shows under code and name (and flags, when the list shows
+// them), only while it is stored so; EditConflict otherwise.
+void remove(const QString &code, const QString &name, const std::optional<PermissionSet> &flags = {});
 
 // The stored password exactly as it is (null reads as empty); nothing when there is no
 // such operator.

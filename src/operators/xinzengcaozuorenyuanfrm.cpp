@@ -53,16 +53,23 @@ void Txinzengcaozuorenyuan::AddOperator()
 {
     if (!m_editor->checkCodeGiven())
         return;
-    if (OperatorStore::exists(m_editor->codeEdit()->text())) {
+    const auto codeTaken = [this] {
         Dialogs::message(QStringLiteral("提示"), QStringLiteral("此编号已经存在！"), MsgIcon::Error,
                          MsgButtons::Ok, window());
         m_editor->codeEdit()->clear();
+    };
+    if (OperatorStore::exists(m_editor->codeEdit()->text())) {
+        codeTaken();
         return;
     }
     if (!m_editor->checkPasswordsMatch())
         return;
     try {
-        OperatorStore::add(m_editor->input());
+        // Another counter may have taken the code since: the save looks again.
+        if (!OperatorStore::add(m_editor->input())) {
+            codeTaken();
+            return;
+        }
     } catch (const DbError &e) {
         m_editor->showSaveError(e.text());
         return;

@@ -6,6 +6,7 @@
 
 #include "common/dialogs.h"
 #include "common/shell.h"
+#include "data/editcheck.h"
 #include "data/sql.h"
 
 #include <QLineEdit>
@@ -67,11 +68,11 @@ void Txiugaicaozuoyuan::FormShow()
     m_editor->repeatEdit()->clear();
     m_editor->codeEdit()->setText(m_heldCode);
     // The toggle keeps the caption it had when the dialog was last closed.
-    const std::optional<OperatorStore::Operator> op = OperatorStore::find(m_heldCode);
-    m_editor->permissions()->setFlags(op ? op->flags : PermissionSet{});
-    if (op) {
-        m_editor->nameEdit()->setText(op->name);
-        m_editor->passwordEdit()->setText(op->password);
+    m_loaded = OperatorStore::find(m_heldCode);
+    m_editor->permissions()->setFlags(m_loaded ? m_loaded->flags : PermissionSet{});
+    if (m_loaded) {
+        m_editor->nameEdit()->setText(m_loaded->name);
+        m_editor->passwordEdit()->setText(m_loaded->password);
     }
     m_editor->nameEdit()->setFocus();
 }
@@ -80,17 +81,28 @@ void Txiugaicaozuoyuan::ModifyOperator()
 {
     if (!m_editor->checkCodeGiven() || !m_editor->checkPasswordsMatch())
         return;
-    int changed = 0;
-    try {
-        changed = OperatorStore::modify(m_heldCode, m_editor->input());
-    } catch (const DbError &e) {
-        m_editor->showSaveError(e.text());
-        return;
-    }
-    // Deleted since the list was shown (by the data initialisation, say): nothing was saved.
-    if (changed == 0) {
+    // Deleted before the dialog read it (the list is older than the table): nothing to save.
+    if (!m_loaded) {
         ShowMissingOperator(this);
         reject();
+        return;
+    }
+    try {
+        OperatorStore::modify(*m_loaded, m_editor->input());
+    } catch (const EditConflict &e) {
+        if (e.kind() == EditConflict::Kind::Gone) {
+            // Deleted since the dialog read it (by the data initialisation, say).
+            ShowMissingOperator(this);
+            reject();
+            return;
+        }
+        // Changed at another counter: that change stands, and the dialog shows it.
+        Dialogs::message(QStringLiteral("提示"), e.text(QStringLiteral("操作人员")), MsgIcon::Error, MsgButtons::Ok,
+                         this);
+        FormShow();
+        return;
+    } catch (const DbError &e) {
+        m_editor->showSaveError(e.text());
         return;
     }
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("修改操作人员成功！请牢记编号和密码！"),

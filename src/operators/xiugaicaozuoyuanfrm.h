@@ -1,7 +1,11 @@
 #pragma once
 
+#include "operatorstore.h"
+
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class OperatorEditor;
 
@@ -32,4 +36,5 @@ protected:
 private:
     OperatorEditor *m_editor;
     QString m_heldCode;
+    std::optional<OperatorStore::Operator> m_loaded; // the operator as the dialog read it
 };

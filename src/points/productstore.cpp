@@ -1,8 +1,11 @@
 #include "productstore.h"
 
+#include "data/editcheck.h"
 #include "data/sql.h"
 
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -11,6 +14,23 @@ QVariantList values(const ProductStore::Product &p)
     const QVariant price = p.price.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(p.price);
     return {p.category, p.code, p.name, p.unit, price};
 }
+
+// The record's columns holding what the window showed.
+QSqlRecord shown(const ProductStore::Product &p)
+{
+    QSqlRecord record;
+    const QStringList columns{QStringLiteral("所属类别"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                              QStringLiteral("单位"), QStringLiteral("预设单价")};
+    const QStringList texts{p.category, p.code, p.name, p.unit, p.price};
+    for (int i = 0; i < columns.size(); ++i) {
+        record.append(QSqlField(columns.at(i), QMetaType(QMetaType::QString)));
+        record.setValue(i, texts.at(i));
+    }
+    return record;
+}
+
+const QString table = QStringLiteral("商品档案");
+const QString key = QStringLiteral("编号");
 
 } // namespace
 
@@ -60,20 +80,22 @@ qint64 insert(const Product &product)
     return number;
 }
 
-void update(qint64 number, const Product &product)
+void update(qint64 number, const Product &loaded, const Product &product)
 {
     QVariantList v = values(product);
     v << number;
     TransactionGuard transaction;
+    EditCheck::expect(table, key, number, shown(loaded));
     Sql::exec(QStringLiteral("update 商品档案 set 所属类别 = ?, 商品编号 = ?, 商品名称 = ?, 单位 = ?, 预设单价 = ? "
                              "where 编号 = ?"),
               v);
     transaction.commit();
 }
 
-void remove(qint64 number)
+void remove(qint64 number, const Product &loaded)
 {
     TransactionGuard transaction;
+    EditCheck::expect(table, key, number, shown(loaded));
     Sql::exec(QStringLiteral("delete from 商品档案 where 编号 = ?"), {number});
     transaction.commit();
 }

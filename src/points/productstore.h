@@ -31,7 +31,10 @@ QStringList categories();
 // New record; returns its 编号. The database refuses what it refuses (a price that is
 // no number): DbError with its text.
 qint64 insert(const Product &product);
-void update(qint64 number, const Product &product);
-void remove(qint64 number);
+// The record the window read as loaded, changed to product, or deleted: only while it is
+// still stored as loaded. Otherwise another counter changed or deleted it meanwhile:
+// EditConflict, and nothing is written.
+void update(qint64 number, const Product &loaded, const Product &product);
+void remove(qint64 number, const Product &loaded);
 
 } // namespace ProductStore

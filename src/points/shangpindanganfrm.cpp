@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/windowsupport.h"
+#include "data/editcheck.h"
 #include "data/memberlookupstore.h"
 #include "data/sql.h"
 #include "records/exportgrid.h"
@@ -210,11 +211,13 @@ void Tshangpindangan::showCurrent()
         return row < 0 ? QString() : Sql::text(m_productGrid->value(row, QString::fromUtf8(field)));
     };
     m_showing = true;
-    m_categoryBox->setEditText(text("所属类别"));
-    m_codeEdit->setText(text("商品编号"));
-    m_nameEdit->setText(text("商品名称"));
-    m_unitEdit->setText(text("单位"));
-    m_priceEdit->setText(text("预设单价"));
+    // What an edit or a delete of this record expects to find stored.
+    m_loaded = {text("所属类别"), text("商品编号"), text("商品名称"), text("单位"), text("预设单价")};
+    m_categoryBox->setEditText(m_loaded.category);
+    m_codeEdit->setText(m_loaded.code);
+    m_nameEdit->setText(m_loaded.name);
+    m_unitEdit->setText(m_loaded.unit);
+    m_priceEdit->setText(m_loaded.price);
     m_showing = false;
     setState(State::Browse);
 }
@@ -275,7 +278,10 @@ bool Tshangpindangan::saveButtonClick()
         if (m_state == State::Insert)
             number = ProductStore::insert(product);
         else
-            ProductStore::update(number, product);
+            ProductStore::update(number, m_loaded, product);
+    } catch (const EditConflict &e) {
+        showConflict(e, false, number, row);
+        return false;
     } catch (const DbError &e) {
         ShowStandardError(e.text(), this);
         return false;
@@ -304,8 +310,12 @@ void Tshangpindangan::deleteButtonClick()
         return;
     if (!Dialogs::confirm(QStringLiteral("确认"), QStringLiteral("Delete record?"), MsgIcon::Question, this))
         return;
+    const qint64 number = currentNumber();
     try {
-        ProductStore::remove(currentNumber());
+        ProductStore::remove(number, m_loaded);
+    } catch (const EditConflict &e) {
+        showConflict(e, true, number, row);
+        return;
     } catch (const DbError &e) {
         ShowStandardError(e.text(), this);
         return;
@@ -313,6 +323,16 @@ void Tshangpindangan::deleteButtonClick()
     m_state = State::Browse;
     m_products.refresh();
     selectRecord(-1, row);
+}
+
+void Tshangpindangan::showConflict(const EditConflict &conflict, bool deleting, qint64 number, int row)
+{
+    // Another counter's change stands; the grid shows the products as they are now.
+    Dialogs::message(QStringLiteral("提示"), conflict.text(QStringLiteral("商品"), deleting), MsgIcon::Error,
+                     MsgButtons::Ok, this);
+    m_state = State::Browse;
+    m_products.refresh();
+    selectRecord(number, row);
 }
 
 void Tshangpindangan::selectRecord(qint64 number, int fallbackRow)

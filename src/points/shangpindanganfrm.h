@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class EditConflict;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -60,7 +61,8 @@ public:
     void FormShow();
     void newButtonClick();
     void editButtonClick();
-    // False when the database refused the record, which stays in editing.
+    // False when nothing was stored: the database refused the record, which stays in
+    // editing, or another counter changed or deleted it meanwhile and the grid was read again.
     bool saveButtonClick();
     void cancelButtonClick();
     void deleteButtonClick();
@@ -78,12 +80,14 @@ private:
     // Typing into the panel while browsing starts editing the record shown (or a new one).
     void panelEdited();
     void selectRecord(qint64 number, int fallbackRow);
+    void showConflict(const EditConflict &conflict, bool deleting, qint64 number, int row);
     qint64 currentNumber() const;
     ProductStore::Product panelProduct() const;
 
     SharedQuery m_products;
     State m_state = State::Browse;
     bool m_showing = false;
+    ProductStore::Product m_loaded; // the record the panel shows, as read
     RecordGrid *m_productGrid;
     QToolButton *m_newButton;
     QToolButton *m_deleteButton;

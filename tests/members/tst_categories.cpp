@@ -4,6 +4,7 @@
 #include "members/leibiefrm.h"
 #include "members/yinjianjifenfrm.h"
 #include "support/fixture.h"
+#include "support/othercounter.h"
 #include "support/testmain.h"
 #include "typing.h"
 
@@ -19,6 +20,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -75,6 +78,8 @@ private Q_SLOTS:
     void deleteAskedAndDone();
     void deletePendingNewRowTouchesNoStoredRow();
     void deleteOnEmptyList();
+    void editsCrossedByAnotherCounter_data();
+    void editsCrossedByAnotherCounter();
     void gridRowShowsInFields();
     void enterChain_data();
     void enterChain();
@@ -460,6 +465,109 @@ void TestCategories::deleteOnEmptyList()
     w.nameEdit()->setText("普通卡");
     QVERIFY(w.saveButtonClick());
     QCOMPARE(categoryRow("普通卡"), QString("普通卡|null|null|null|0|0"));
+}
+
+void TestCategories::editsCrossedByAnotherCounter_data()
+{
+    QTest::addColumn<QString>("action");       // edit (银卡's ratio to 8), new (金卡), delete (银卡)
+    QTest::addColumn<QStringList>("other");    // what another counter does after the window read the rows
+    QTest::addColumn<bool>("whileWaiting");    // ... or while the save waits for the save lock
+    QTest::addColumn<QStringList>("texts");    // what the window says (the delete question aside)
+    QTest::addColumn<QString>("silver");       // 银卡 as stored afterwards
+    QTest::addColumn<QString>("shown");        // name and discount the fields show afterwards
+    QTest::addColumn<bool>("pending");
+
+    const QString changed = "此会员类别已被其他收银台或窗口修改，本次没有保存！\n窗口已显示现在的内容，请核对后重新修改。";
+    const QString gone = "此会员类别已被其他收银台或窗口删除，本次没有保存！\n窗口已显示现在的内容。";
+    const QString changedNotDeleted = "此会员类别已被其他收银台或窗口修改，本次没有删除！\n窗口已显示现在的内容，请核对后再删除。";
+    const QString goneNotDeleted = "此会员类别已被其他收银台或窗口删除！\n窗口已显示现在的内容。";
+    const QString deleted = "删除当前会员类别成功！";
+    const QStringList discount85{"update 卡类别 set 折扣 = 85 where 卡类别 = '银卡'"};
+    const QStringList deleteSilver{"delete from 卡类别 where 卡类别 = '银卡'"};
+
+    QTest::newRow("edit alone") << "edit" << QStringList() << false << QStringList() << "银卡|95|8|1000|1|0"
+                                << "银卡|95" << false;
+    QTest::newRow("edit, another category changed")
+        << "edit" << QStringList{"update 卡类别 set 折扣 = 90 where 卡类别 = '普通卡'"} << true << QStringList()
+        << "银卡|95|8|1000|1|0" << "银卡|95" << false;
+    QTest::newRow("edit, row changed") << "edit" << discount85 << false << QStringList{changed}
+                                       << "银卡|85|10|1000|1|0" << "银卡|85" << false;
+    QTest::newRow("edit, row changed while the save waited")
+        << "edit" << discount85 << true << QStringList{changed} << "银卡|85|10|1000|1|0" << "银卡|85" << false;
+    QTest::newRow("edit, row deleted") << "edit" << deleteSilver << false << QStringList{gone} << "missing"
+                                       << "普通卡|100" << false;
+    QTest::newRow("edit, row deleted while the save waited")
+        << "edit" << deleteSilver << true << QStringList{gone} << "missing" << "普通卡|100" << false;
+    QTest::newRow("edit, row renamed") << "edit" << QStringList{"update 卡类别 set 卡类别 = '银卡二' where 卡类别 = '银卡'"}
+                                       << false << QStringList{gone} << "missing" << "银卡二|95" << false;
+    QTest::newRow("new, same name added while the save waited")
+        << "new"
+        << QStringList{"insert into 卡类别 (卡类别, 折扣, 积分比例) values ('金卡', 70, 1)"} << true
+        << QStringList{"“卡类别”已经存在，不能重复！"} << "银卡|95|10|1000|1|0" << "金卡|" << true;
+    QTest::newRow("delete alone") << "delete" << QStringList() << false << QStringList{deleted} << "missing"
+                                  << "普通卡|100" << false;
+    QTest::newRow("delete, row changed") << "delete" << discount85 << false << QStringList{changedNotDeleted}
+                                         << "银卡|85|10|1000|1|0" << "银卡|85" << false;
+    QTest::newRow("delete, row changed while the delete waited")
+        << "delete" << discount85 << true << QStringList{changedNotDeleted} << "银卡|85|10|1000|1|0" << "银卡|85"
+        << false;
+    QTest::newRow("delete, row deleted") << "delete" << deleteSilver << false << QStringList{goneNotDeleted}
+                                         << "missing" << "普通卡|100" << false;
+}
+
+// Two counters edit the categories at once: a save or delete of a row another counter
+// changed or deleted after this window read it is refused and writes nothing, and the window
+// shows the rows as they are; never a success for a row that is not there.
+void TestCategories::editsCrossedByAnotherCounter()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, other);
+    QFETCH(bool, whileWaiting);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, silver);
+    QFETCH(QString, shown);
+    QFETCH(bool, pending);
+    Fixture fx;
+    fx.exec("update 自动变卡 set 自动变卡 = '是'");
+    addCategory(fx, "普通卡", 100, 10, 0);
+    addCategory(fx, "银卡", 95, 10, 1000);
+    Tleibie w;
+    ShowActive(w);
+    w.categoryGrid()->selectRow(1);
+    if (action == "edit") {
+        w.editButton()->click();
+        ReplaceText(w.ratioEdit(), "8");
+    } else if (action == "new") {
+        w.newButton()->click();
+        ReplaceText(w.nameEdit(), "金卡");
+        ReplaceText(w.ratioEdit(), "5");
+    }
+
+    std::optional<OtherCounter> counter;
+    if (whileWaiting)
+        counter.emplace(fx.location(), other, 300);
+    else
+        for (const QString &statement : other)
+            fx.exec(statement);
+    if (action == "delete")
+        w.deleteButton()->click();
+    else
+        w.saveButton()->click();
+    if (counter)
+        QCOMPARE(counter->finish(), QString());
+
+    QStringList said = fx.dialogs.texts();
+    said.removeAll("确实删除当前会员类别？该操作不可恢复！");
+    QCOMPARE(said, texts);
+    QCOMPARE(categoryRow("银卡"), silver);
+    QCOMPARE(w.isPending(), pending);
+    QCOMPARE(w.nameEdit()->text() + '|' + w.discountEdit()->text(), shown);
+    // A stored save or delete went through the save lock and left its id.
+    const bool stored = texts.isEmpty() || texts == QStringList{"删除当前会员类别成功！"};
+    QCOMPARE(fx.count("保存记录"), stored ? 1 : 0);
+    // The list is the table as it is now (unless a new row is still pending in it).
+    if (!pending)
+        QCOMPARE(w.ADOQuery4()->rowCount(), fx.count("卡类别"));
 }
 
 void TestCategories::gridRowShowsInFields()

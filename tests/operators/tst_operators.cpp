@@ -9,6 +9,7 @@
 #include "operators/xiugaicaozuoyuanfrm.h"
 #include "support/committed.h"
 #include "support/fixture.h"
+#include "support/othercounter.h"
 #include "support/login.h"
 #include "support/testmain.h"
 
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void staleListReportsVanishedOperator_data();
     void staleListReportsVanishedOperator();
     void modifyOfOperatorGoneMeanwhile();
+    void editsCrossedByAnotherCounter_data();
+    void editsCrossedByAnotherCounter();
 };
 
 void TestOperators::listShowsOperatorsAndFlags()
@@ -496,6 +501,111 @@ void TestOperators::modifyOfOperatorGoneMeanwhile()
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(fx.count("操作员"), 2);
     QVERIFY(!OperatorStore::exists("0002"));
+}
+
+void TestOperators::editsCrossedByAnotherCounter_data()
+{
+    QTest::addColumn<QString>("action");       // modify 0002's name, delete 0002, add 0005
+    QTest::addColumn<QStringList>("other");    // what another counter does after the window read the row
+    QTest::addColumn<bool>("whileWaiting");    // ... or while the save waits for the save lock
+    QTest::addColumn<QStringList>("texts");    // what the window says (the delete question aside)
+    QTest::addColumn<QString>("stored");       // the operator as stored afterwards: name|password|flags
+    QTest::addColumn<QString>("shown");        // the window afterwards
+
+    const QString changed = "此操作人员已被其他收银台或窗口修改，本次没有保存！\n窗口已显示现在的内容，请核对后重新修改。";
+    const QString changedNotDeleted = "此操作人员已被其他收银台或窗口修改，本次没有删除！\n窗口已显示现在的内容，请核对后再删除。";
+    const QStringList deleted{"delete from 操作员 where 操作员 = '0002'"};
+    const QStringList flag9Off{"update 操作员 set \"9\" = 0 where 操作员 = '0002'"};
+    const QString list = "0001/系统管理员,0002/李四,0003/王五";
+
+    QTest::newRow("modify alone") << "modify" << QStringList() << false
+                                  << QStringList{"修改操作人员成功！请牢记编号和密码！"} << "李四四|pw2|2,9,23" << "closed";
+    QTest::newRow("modify, password changed")
+        << "modify" << QStringList{"update 操作员 set 密码 = 'new' where 操作员 = '0002'"} << false
+        << QStringList{changed} << "李四|new|2,9,23" << "李四|new";
+    QTest::newRow("modify, flags changed while the save waited")
+        << "modify" << flag9Off << true << QStringList{changed} << "李四|pw2|2,23" << "李四|pw2";
+    QTest::newRow("modify, deleted while the save waited")
+        << "modify" << deleted << true << QStringList{"不存在的用户！"} << "missing" << "closed";
+    QTest::newRow("delete alone") << "delete" << QStringList() << false << QStringList{"删除操作人员成功！"}
+                                  << "missing" << "0001/系统管理员,0003/王五";
+    QTest::newRow("delete, renamed") << "delete" << QStringList{"update 操作员 set 姓名 = '李小四' where 操作员 = '0002'"}
+                                     << false << QStringList{changedNotDeleted} << "李小四|pw2|2,9,23"
+                                     << "0001/系统管理员,0002/李小四,0003/王五";
+    QTest::newRow("delete, shown flags changed while the delete waited")
+        << "delete" << flag9Off << true << QStringList{changedNotDeleted} << "李四|pw2|2,23" << list;
+    QTest::newRow("delete, deleted while the delete waited")
+        << "delete" << deleted << true << QStringList{"不存在的用户！"} << "missing" << "0001/系统管理员,0003/王五";
+    QTest::newRow("add alone") << "add" << QStringList() << false << QStringList{"新增操作人员成功！"} << "钱七||"
+                               << "|";
+    QTest::newRow("add, code taken while the save waited")
+        << "add" << QStringList{"insert into 操作员 (操作员, 姓名) values ('0005', '别人')"} << true
+        << QStringList{"此编号已经存在！"} << "别人||" << "|钱七";
+}
+
+// Two counters edit the operators at once: a save or delete of an operator another counter
+// changed or deleted after this window read it is refused and writes nothing, and the window
+// shows the operator as it is; a code another counter took meanwhile is refused as taken.
+void TestOperators::editsCrossedByAnotherCounter()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, other);
+    QFETCH(bool, whileWaiting);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    Fixture fx;
+    addTwoOperators(fx);
+    Txiugaicaozuoyuan dialog;
+    Tcaozuorenyuan list;
+    Txinzengcaozuorenyuan adding;
+    if (action == "modify") {
+        dialog.setOperatorCode("0002");
+        dialog.show();
+        dialog.editor()->nameEdit()->setText("李四四");
+        dialog.editor()->repeatEdit()->setText("pw2");
+    } else if (action == "delete") {
+        list.show();
+        list.operatorGrid()->setCurrentCell(1, 0);
+        list.ShowOperatorFlags();
+    } else {
+        adding.show();
+        fill(adding.editor(), "0005", "钱七", "", "");
+    }
+
+    std::optional<OtherCounter> counter;
+    if (whileWaiting)
+        counter.emplace(fx.location(), other, 300);
+    else
+        for (const QString &statement : other)
+            fx.exec(statement);
+    if (action == "modify")
+        dialog.editor()->saveButton()->click();
+    else if (action == "delete")
+        list.deleteButton()->click();
+    else
+        adding.editor()->saveButton()->click();
+    if (counter)
+        QCOMPARE(counter->finish(), QString());
+
+    QStringList said = fx.dialogs.texts();
+    said.removeAll("确实删除记录？该操作不可恢复！");
+    QCOMPARE(said, texts);
+    const QString code = action == "add" ? "0005" : "0002";
+    const std::optional<OperatorStore::Operator> op = OperatorStore::find(code);
+    QStringList flags;
+    for (int n : storedFlags(code))
+        flags << QString::number(n);
+    QCOMPARE(op ? op->name + '|' + op->password + '|' + flags.join(',') : QString("missing"), stored);
+    if (action == "modify")
+        QCOMPARE(dialog.isVisible() ? dialog.editor()->nameEdit()->text() + '|' + dialog.editor()->passwordEdit()->text()
+                                    : QString("closed"),
+                 shown);
+    else if (action == "delete")
+        QCOMPARE(gridRows(list).join(','), shown);
+    else
+        QCOMPARE(adding.editor()->codeEdit()->text() + '|' + adding.editor()->nameEdit()->text(), shown);
+    QCOMPARE(fx.count("保存记录"), said.first().contains("成功") ? 1 : 0);
 }
 
 HYJF_TEST_MAIN(TestOperators)

@@ -4,6 +4,7 @@
 #include "records/recordgrid.h"
 #include "data/pagedquery.h"
 #include "support/fixture.h"
+#include "support/othercounter.h"
 #include "support/testmain.h"
 
 #include <QAbstractItemView>
@@ -11,10 +12,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void saveNeedsCategoryAndCode_data();
     void saveNeedsCategoryAndCode();
     void deleteAsksFirst();
+    void editsCrossedByAnotherCounter_data();
+    void editsCrossedByAnotherCounter();
     void search_data();
     void search();
     void categoryListFollowsTheProducts();
@@ -240,6 +245,89 @@ void TestCatalogue::deleteAsksFirst()
     QVERIFY(c.fx.dialogs.messages.isEmpty());
     QCOMPARE(c.window->state(), Tshangpindangan::State::Browse);
     QCOMPARE(c.fx.count("商品档案"), 3);
+}
+
+void TestCatalogue::editsCrossedByAnotherCounter_data()
+{
+    QTest::addColumn<QString>("action");       // edit (毛巾's name) or delete (毛巾)
+    QTest::addColumn<QStringList>("other");    // what another counter does after the window read the rows
+    QTest::addColumn<bool>("whileWaiting");    // ... or while the save waits for the save lock
+    QTest::addColumn<QString>("text");         // what the window says (the delete question aside)
+    QTest::addColumn<QString>("stored");       // SP001 as stored afterwards
+    QTest::addColumn<QString>("shown");        // code, name and price the panel shows afterwards
+
+    const QStringList price12{"update 商品档案 set 预设单价 = 12 where 商品编号 = 'SP001'"};
+    const QStringList deleted{"delete from 商品档案 where 商品编号 = 'SP001'"};
+    QTest::newRow("edit alone") << "edit" << QStringList() << false << "" << "毛巾（大）|11.11" << "SP001|毛巾（大）|11.11";
+    QTest::newRow("edit, another product changed")
+        << "edit" << QStringList{"update 商品档案 set 预设单价 = 5 where 商品编号 = 'SP003'"} << true << ""
+        << "毛巾（大）|11.11" << "SP001|毛巾（大）|11.11";
+    QTest::newRow("edit, product changed")
+        << "edit" << price12 << false
+        << "此商品已被其他收银台或窗口修改，本次没有保存！\n窗口已显示现在的内容，请核对后重新修改。" << "毛巾|12"
+        << "SP001|毛巾|12";
+    QTest::newRow("edit, product changed while the save waited")
+        << "edit" << price12 << true
+        << "此商品已被其他收银台或窗口修改，本次没有保存！\n窗口已显示现在的内容，请核对后重新修改。" << "毛巾|12"
+        << "SP001|毛巾|12";
+    QTest::newRow("edit, product deleted")
+        << "edit" << deleted << true << "此商品已被其他收银台或窗口删除，本次没有保存！\n窗口已显示现在的内容。"
+        << "missing" << "A_1|100%棉袜|9.9";
+    QTest::newRow("delete alone") << "delete" << QStringList() << false << "" << "missing" << "A_1|100%棉袜|9.9";
+    QTest::newRow("delete, product changed while the delete waited")
+        << "delete" << price12 << true
+        << "此商品已被其他收银台或窗口修改，本次没有删除！\n窗口已显示现在的内容，请核对后再删除。" << "毛巾|12"
+        << "SP001|毛巾|12";
+    QTest::newRow("delete, product deleted")
+        << "delete" << deleted << false << "此商品已被其他收银台或窗口删除！\n窗口已显示现在的内容。" << "missing"
+        << "A_1|100%棉袜|9.9";
+}
+
+// Two counters edit the catalogue at once: a save or delete of a product another counter
+// changed or deleted after this window read it is refused, writes nothing, and the grid and
+// the panel show the products as they are.
+void TestCatalogue::editsCrossedByAnotherCounter()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, other);
+    QFETCH(bool, whileWaiting);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    Catalogue c;
+    QCOMPARE(c.column("商品编号").indexOf("SP001"), 0);
+    c.grid()->setCurrentRow(0);
+    if (action == "edit") {
+        c.window->editButton()->click();
+        c.window->nameEdit()->setText("毛巾（大）");
+    }
+
+    std::optional<OtherCounter> counter;
+    if (whileWaiting)
+        counter.emplace(c.fx.location(), other, 300);
+    else
+        for (const QString &statement : other)
+            c.fx.exec(statement);
+    if (action == "edit")
+        QCOMPARE(c.window->saveButtonClick(), text.isEmpty());
+    else
+        c.window->deleteButton()->click();
+    if (counter)
+        QCOMPARE(counter->finish(), QString());
+
+    QStringList said = c.fx.dialogs.texts();
+    said.removeAll("Delete record?");
+    QCOMPARE(said, text.isEmpty() ? QStringList() : QStringList{text});
+    if (!text.isEmpty())
+        QCOMPARE(c.fx.dialogs.messages.last().icon, MsgIcon::Error);
+    QSqlQuery q = Sql::exec("select 商品名称, 预设单价 from 商品档案 where 商品编号 = 'SP001'");
+    QCOMPARE(q.next() ? Sql::text(q.value(0)) + '|' + Sql::text(q.value(1)) : QString("missing"), stored);
+    QCOMPARE(c.window->state(), Tshangpindangan::State::Browse);
+    QCOMPARE(c.window->codeEdit()->text() + '|' + c.window->nameEdit()->text() + '|' + c.window->priceEdit()->text(),
+             shown);
+    // The grid is the table as it is now.
+    QCOMPARE(c.grid()->totalRowCount(), c.fx.count("商品档案"));
+    QCOMPARE(c.fx.count("保存记录"), text.isEmpty() ? 1 : 0);
 }
 
 void TestCatalogue::search_data()

@@ -165,11 +165,13 @@ public:
         if (what == 0) {
             op.code = newCode();
             OperatorStore::add(op);
+        } else if (const std::optional<OperatorStore::Operator> stored = OperatorStore::find(*some); !stored) {
+            return;
         } else if (what == 1) {
             op.code = *some;
-            OperatorStore::modify(*some, op);
+            OperatorStore::modify(*stored, op);
         } else {
-            OperatorStore::remove(*some);
+            OperatorStore::remove(stored->code, stored->name, stored->flags);
         }
     }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/database.h"
+#include "data/engine.h"
+
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QThread>
+#include <QUuid>
+
+#include <thread>
+
+// Another counter: its own connection on its own thread. It takes the save lock as every
+// save does, signals that it holds it, waits, runs its statements and commits, so that a save
+// of this counter started meanwhile waits for it and then meets its changes.
+class OtherCounter
+{
+public:
+    OtherCounter(const DatabaseLocation &location, QStringList statements, int holdMs)
+    {
+        m_thread = std::thread([this, location, statements, holdMs] {
+            const QString name = QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            {
+                const Engine &engine = EngineFor(location.kind);
+                QString why;
+                if (!engine.connect(location, name, &why))
+                    qFatal("the other counter cannot connect: %s", qPrintable(why));
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                engine.begin(db);
+                m_holding.release();
+                QThread::msleep(holdMs);
+                QSqlQuery q(db);
+                for (const QString &s : statements)
+                    if (!q.exec(s))
+                        m_error += s + QStringLiteral(": ") + q.lastError().text() + QLatin1Char('\n');
+                q.finish();
+                engine.commit(db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        m_holding.acquire();
+    }
+    ~OtherCounter() { finish(); }
+    // Waits for it to commit; its statements' failures, if any.
+    QString finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    std::thread m_thread;
+    QSemaphore m_holding;
+    QString m_error;
+};
