@@ -33,7 +33,8 @@ namespace EditCheck {
 QString keyCondition(const QString &column, const QVariant &key, QVariantList &values);
 // Every stored row of table under key must hold the loaded values in each column of loaded.
 // Throws EditConflict: Gone when there is no such row, Changed when one differs.
-void expect(const QString &table, const QString &keyColumn, const QVariant &key, const QSqlRecord &loaded);
+void expect(const QString &table, const QString &keyColumn, const QVariant &key,
+            const QSqlRecord &loaded);
 // Values compare as the windows show them: null and empty alike, numbers by their text.
 bool sameValue(const QVariant &a, const QVariant &b);
 } // namespace EditCheck

@@ -22,9 +22,9 @@ QVariantList valuesOf(const QSqlRecord &record)
 
 const QStringList &columns()
 {
-    static const QStringList names{QStringLiteral("卡类别"), QStringLiteral("折扣"), QStringLiteral("积分比例"),
-                                   QStringLiteral("自动变卡下限"), QStringLiteral("允许兑换礼品"),
-                                   QStringLiteral("允许返现金")};
+    static const QStringList names { QStringLiteral("卡类别"),       QStringLiteral("折扣"),
+                                     QStringLiteral("积分比例"),     QStringLiteral("自动变卡下限"),
+                                     QStringLiteral("允许兑换礼品"), QStringLiteral("允许返现金") };
     return names;
 }
 
@@ -59,7 +59,8 @@ void remove(const QSqlRecord &loaded)
     TransactionGuard transaction;
     EditCheck::expect(table, key, loadedKey, loaded);
     QVariantList bound;
-    Sql::execute(QStringLiteral("delete from 卡类别 where %1").arg(EditCheck::keyCondition(key, loadedKey, bound)),
+    Sql::execute(QStringLiteral("delete from 卡类别 where %1")
+                     .arg(EditCheck::keyCondition(key, loadedKey, bound)),
                  bound);
     transaction.commit();
 }
