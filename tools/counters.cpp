@@ -164,8 +164,9 @@ private:
     void logSaved(const QString &kind, double ms, const QString &number, const QString &card, double points = 0,
                   int lines = 0, const QString &other = {})
     {
+        // The id the save stored with its commit: the proof that it is stored exactly once.
         log({QStringLiteral("ok"), kind, QString::number(ms, 'f', 3), number, card, NumberText(points),
-             QString::number(lines), other});
+             QString::number(lines), other, TransactionGuard::lastSave().id});
     }
 
     void registration()
@@ -296,7 +297,8 @@ private:
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             if (e.fault() == DbFault::ConnectionLost || (m_location.isServer() && !connectionAlive())) {
                 // Not seen succeed: the commit may or may not have reached the server.
-                log({QStringLiteral("lost"), kind, QString::number(ms, 'f', 3), e.text().simplified()});
+                log({QStringLiteral("lost"), kind, QString::number(ms, 'f', 3), e.text().simplified(),
+                     TransactionGuard::lastAttemptId()});
                 if (!connectionAlive())
                     reconnect();
             } else {
@@ -382,6 +384,7 @@ Logs readLogs(const QStringList &files)
                 s.points = fields.at(5).toDouble();
                 s.lines = fields.at(6).toInt();
                 s.other = fields.at(7);
+                s.saveId = fields.value(8);
                 logs.saved << s;
                 ++logs.savedByKind[s.kind];
             } else if (fields.value(0) == QLatin1String("refused")) {

@@ -142,6 +142,22 @@ CheckResult seenSavesStoredOnce(const QList<SeenSave> &seen)
 {
     Rule rule(QStringLiteral("every save a counter saw succeed stored exactly once"));
     for (const SeenSave &s : seen) {
+        if (!s.saveId.isEmpty()) {
+            const std::optional<QSqlRecord> row = Sql::firstRow(
+                QStringLiteral("select count(*), max(编号) from 保存记录 where 保存标识 = ?"), {s.saveId});
+            const int stored = row ? row->value(0).toInt() : 0;
+            if (stored != 1) {
+                rule.fail(QStringLiteral("%1 %2 on %3: save %4 stored %5 times")
+                              .arg(s.kind, s.number, s.card, s.saveId)
+                              .arg(stored));
+                continue;
+            }
+            if (Sql::text(row->value(1)) != s.number) {
+                rule.fail(QStringLiteral("%1 %2 on %3: save %4 stored with number %5")
+                              .arg(s.kind, s.number, s.card, s.saveId, Sql::text(row->value(1))));
+                continue;
+            }
+        }
         if (!s.number.isEmpty()) {
             const std::optional<QSqlRecord> row = Sql::firstRow(
                 QStringLiteral("select count(*) as n, sum(增减积分) as p from 流水记录 where 编号 = ?"), {s.number});

@@ -13,6 +13,7 @@ struct SeenSave
     double points = 0; // the journal row's 增减积分 as the save wrote it
     int lines = 0;  // consumption rows under its number
     QString other;  // a replacement's new number
+    QString saveId; // the id stored with the save in 保存记录; empty in older logs
     double millis = 0;
 };
 

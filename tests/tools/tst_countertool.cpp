@@ -171,7 +171,8 @@ private Q_SLOTS:
         QTest::newRow("intact") << QStringList() << QStringLiteral("ok\tpurchase\t2.5\tPURCHASE\tB1\t50\t2\t\n")
                                 << QString();
         QTest::newRow("a journal number used twice")
-            << QStringList{QStringLiteral("update 流水记录 set 编号 = (select min(编号) from 流水记录) "
+            << QStringList{QStringLiteral("drop index if exists 流水记录_编号_唯一"),
+                           QStringLiteral("update 流水记录 set 编号 = (select min(编号) from 流水记录) "
                                           "where 增减原因 = '兑换积分'")}
             << QString() << QStringLiteral("journal numbers unique");
         QTest::newRow("points beside the journal")
@@ -199,6 +200,9 @@ private Q_SLOTS:
             << QStringLiteral("stored exactly once");
         QTest::newRow("a saved purchase stored with other points")
             << QStringList() << QStringLiteral("ok\tpurchase\t2.5\tPURCHASE\tB1\t49\t2\t\n")
+            << QStringLiteral("stored exactly once");
+        QTest::newRow("a saved purchase whose save id is not stored")
+            << QStringList() << QStringLiteral("ok\tpurchase\t2.5\tPURCHASE\tB1\t50\t2\t\tno-such-save\n")
             << QStringLiteral("stored exactly once");
         QTest::newRow("a registration that is not stored")
             << QStringList() << QStringLiteral("ok\tregister\t2.5\t\tC9\t0\t0\t\n")
