@@ -10,6 +10,8 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
+
 namespace {
 
 QString quoted(const QString &name)
@@ -42,6 +44,26 @@ QString between(const QString &text, const QString &before, QChar after)
     return end < 0 ? text.mid(start) : text.mid(start, end - start);
 }
 
+// Adds the connection `name` and lets `open` set it up and open it; `open` answers why it
+// failed, or nothing. A connection that failed is closed and removed again.
+bool ConnectAs(const QString &driver, const QString &name, QString *error,
+               const std::function<QString(QSqlDatabase &)> &open)
+{
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        why = open(db);
+        if (!why.isEmpty())
+            db.close();
+    }
+    if (why.isEmpty())
+        return true;
+    QSqlDatabase::removeDatabase(name);
+    if (error)
+        *error = why;
+    return false;
+}
+
 // The embedded file of a single counter. Its schema text is the one existing files carry,
 // so files written before and after read alike.
 class SqliteEngine final : public Engine
@@ -51,24 +73,11 @@ public:
 
     bool connect(const DatabaseLocation &location, const QString &name, QString *error) const override
     {
-        QString why;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        return ConnectAs(QStringLiteral("QSQLITE"), name, error, [&](QSqlDatabase &db) {
             db.setDatabaseName(location.target);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SaveLockWaitSeconds * 1000));
-            if (!db.open())
-                why = engineText(db.lastError());
-            else
-                why = applySettings(db);
-            if (!why.isEmpty())
-                db.close();
-        }
-        if (why.isEmpty())
-            return true;
-        QSqlDatabase::removeDatabase(name);
-        if (error)
-            *error = why;
-        return false;
+            return db.open() ? applySettings(db) : engineText(db.lastError());
+        });
     }
 
     // A file does not go away as a server does; a connection closed meanwhile opens again.
@@ -227,23 +236,10 @@ public:
 
     bool connect(const DatabaseLocation &location, const QString &name, QString *error) const override
     {
-        QString why;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        return ConnectAs(QStringLiteral("QPSQL"), name, error, [&](QSqlDatabase &db) {
             db.setConnectOptions(ServerConnectionString(location));
-            if (!db.open())
-                why = errorText(db.lastError());
-            else
-                why = applySettings(db);
-            if (!why.isEmpty())
-                db.close();
-        }
-        if (why.isEmpty())
-            return true;
-        QSqlDatabase::removeDatabase(name);
-        if (error)
-            *error = why;
-        return false;
+            return db.open() ? applySettings(db) : errorText(db.lastError());
+        });
     }
 
     bool reconnect(QSqlDatabase &db, QString *error) const override
