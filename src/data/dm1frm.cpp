@@ -199,9 +199,9 @@ bool TDM1::open(const DatabaseLocation &location, QString *error)
     // The driver stays the same when a lost session is replaced, and goes with the connection.
     if (const QString channel = engine.savesChannel(); !channel.isEmpty()) {
         connect(QSqlDatabase::database(name, false).driver(), &QSqlDriver::notification, this,
-                [this, channel](const QString &notice) {
+                [this, channel](const QString &notice, QSqlDriver::NotificationSource source) {
                     if (notice == channel)
-                        Q_EMIT savedSomewhere();
+                        Q_EMIT savedSomewhere(source == QSqlDriver::SelfSource);
                 });
     }
     return true;

@@ -71,8 +71,8 @@ public:
     SharedQuery ADOQuery12;
 
 Q_SIGNALS:
-    // A save was committed, at this counter or another.
-    void savedSomewhere();
+    // A save was committed, at this counter (here) or another.
+    void savedSomewhere(bool here);
 
 private:
     DatabaseLocation m_location;

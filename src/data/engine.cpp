@@ -321,16 +321,20 @@ public:
                  names.join(QStringLiteral(", ")));
     }
 
-    // Through the driver: a BEGIN sent as a prepared statement would not start anything.
-    // Then the shop-wide lock, held to the commit: saves queue for it one after another, so
-    // the largest journal number plus one is free and a balance read stays true. The
-    // other counters hear of the save when it commits (a rollback drops the notification).
+    // The transaction and the shop-wide lock in one round trip: the lock is held to the
+    // commit, so saves queue for it one after another, the largest journal number plus one is
+    // free and a balance read stays true. The other counters hear of the save when it
+    // commits (a rollback drops the notification). Sent as plain text: a BEGIN sent as a
+    // prepared statement would not start anything.
     void begin(QSqlDatabase &db) const override
     {
-        if (!db.transaction())
-            throw DbError::from(db.lastError());
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("select pg_advisory_xact_lock(%1), pg_notify('%2', '')").arg(SaveLockKey).arg(savesChannel()))) {
+        // The lock's answer (or its error: a wait too long, a lost connection) is the text's
+        // second result.
+        if (!q.exec(QStringLiteral("BEGIN; select pg_advisory_xact_lock(%1), pg_notify('%2', '')")
+                        .arg(SaveLockKey)
+                        .arg(savesChannel()))
+            || !q.nextResult()) {
             const DbError error = DbError::from(q.lastError());
             q.finish();
             if (db.isOpen())

@@ -1,5 +1,6 @@
 #include "memberlookupstore.h"
 
+#include "journalnumber.h"
 #include "sql.h"
 
 namespace MemberLookupStore {
@@ -40,30 +41,34 @@ CardRefused::CardRefused(Reason reason, const QString &card)
 {
 }
 
-void refuseUnusableCard(const QString &card)
+CardAtSave refuseUnusableCard(const QString &card)
 {
-    // One round trip for both checks: the save holds every other counter up meanwhile.
     const std::optional<QSqlRecord> row = Sql::firstRow(
         QStringLiteral("select (select 1 from 挂失记录 where 旧卡号 = ? limit 1) as 已更换, "
-                       "(select 口头挂失标志 from 会员卡信息 where 会员卡号 = ?) as 已挂失"),
+                       "(select max(编号) from 流水记录) as 最大编号, "
+                       "会员卡信息.会员卡号, 会员卡信息.口头挂失标志, 会员卡信息.积分 "
+                       "from (select 1 as 一行) as 一行 left join 会员卡信息 on 会员卡信息.会员卡号 = ?"),
         {card, card});
-    if (row && !row->value(0).isNull())
+    if (!row)
+        throw DbError(QStringLiteral("数据库没有返回结果"));
+    if (!row->value(0).isNull())
         throw CardRefused(CardRefused::Reason::Replaced, card);
-    if (row && Sql::isTrue(row->value(1)))
+    if (Sql::isTrue(row->value(3)))
         throw CardRefused(CardRefused::Reason::Lost, card);
+    CardAtSave at;
+    at.journalNumber = JournalNumberAfter(Sql::text(row->value(1)));
+    at.member = !row->value(2).isNull();
+    at.points = row->value(4);
+    return at;
 }
 
-std::optional<Member> member(const QString &card)
+namespace {
+
+Member memberFrom(const QSqlRecord &row)
 {
-    const std::optional<QSqlRecord> row = Sql::firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {card});
-    if (!row)
-        return std::nullopt;
-    const auto text = [&row](const char *column) { return Sql::text(row->value(QString::fromUtf8(column))); };
+    const auto text = [&row](const char *column) { return Sql::text(row.value(QString::fromUtf8(column))); };
     Member m;
     m.card = text("会员卡号");
-    // A row whose card number reads empty counts as no member, so an empty field finds none.
-    if (m.card.isEmpty())
-        return std::nullopt;
     m.category = text("卡类别");
     m.name = text("会员姓名");
     m.sex = text("性别");
@@ -74,28 +79,55 @@ std::optional<Member> member(const QString &card)
     m.mobile = text("手机");
     m.points = text("积分");
     m.issued = text("起用日期");
-    m.verballyLost = Sql::isTrue(row->value(QStringLiteral("口头挂失标志")));
+    m.verballyLost = Sql::isTrue(row.value(QStringLiteral("口头挂失标志")));
     return m;
 }
 
-qint64 purchaseCount(const QString &card)
-{
-    return Sql::scalar(QStringLiteral("select count(*) from 流水记录 where 会员卡号 = ? and 增减原因 = '购物消费'"),
-                       {card})
-        .toLongLong();
-}
+} // namespace
 
-QString totalAmount(const QString &card)
+CardLookup lookUp(const QString &card, const LookupParts &parts)
 {
-    const QString total = Sql::decimalSumText(Sql::scalar(
-        QStringLiteral("select %1 as zongjine from 消费记录 where 会员卡号 = ?").arg(Sql::decimalSum(QStringLiteral("消费金额"))),
-        {card}));
-    return total.isEmpty() ? QStringLiteral("0") : total;
-}
+    // The figures first, by position; then the member's own columns, by name. The one-row
+    // table on the left keeps a row (and the replaced flag) where no member holds the card.
+    QStringList figures{QStringLiteral("(select 1 from 挂失记录 where 旧卡号 = ? limit 1)")};
+    QVariantList values{card};
+    if (parts.totals) {
+        figures << QStringLiteral("(select count(*) from 流水记录 where 会员卡号 = ? and 增减原因 = '购物消费')")
+                << QStringLiteral("(select %1 from 消费记录 where 会员卡号 = ?)").arg(Sql::decimalSum(QStringLiteral("消费金额")));
+        values << card << card;
+    }
+    if (parts.discount)
+        figures << QStringLiteral("(select 折扣 from 卡类别 where 卡类别 = 会员卡信息.卡类别)");
+    if (parts.pointsRatio)
+        figures << QStringLiteral("(select 积分比例 from 卡类别 where 卡类别 = 会员卡信息.卡类别)");
+    values << card;
+    const std::optional<QSqlRecord> row = Sql::firstRow(
+        QStringLiteral("select %1, 会员卡信息.* from (select 1 as 一行) as 一行 left join 会员卡信息 on 会员卡信息.会员卡号 = ?")
+            .arg(figures.join(QStringLiteral(", "))),
+        values);
 
-QString categoryDiscount(const QString &category)
-{
-    return Sql::text(Sql::scalar(QStringLiteral("select 折扣 from 卡类别 where 卡类别 = ?"), {category}));
+    CardLookup found;
+    if (!row)
+        return found;
+    int at = 0;
+    found.replaced = !row->value(at++).isNull();
+    Member m = memberFrom(*row);
+    // A row whose card number reads empty counts as no member, so an empty field finds none.
+    if (m.card.isEmpty())
+        return found;
+    if (parts.totals) {
+        found.purchaseCount = row->value(at++).toLongLong();
+        const QString total = Sql::decimalSumText(row->value(at++));
+        found.totalAmount = total.isEmpty() ? QStringLiteral("0") : total;
+    }
+    if (parts.discount)
+        found.discount = Sql::text(row->value(at++));
+    if (parts.pointsRatio) {
+        const QVariant ratio = row->value(at++);
+        m.pointsRatio = ratio.isNull() ? 0.0 : ratio.toDouble();
+    }
+    found.member = m;
+    return found;
 }
 
 QString containsPattern(const QString &text)

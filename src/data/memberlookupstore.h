@@ -27,7 +27,30 @@ struct Member
     QString points;
     QString issued;
     bool verballyLost = false;
+    // Money per point of the member's category, read with the member where the window asked
+    // for it (0 when the category is gone or has no ratio).
+    std::optional<double> pointsRatio;
 };
+
+// What the windows show beside the member row; each read only where a window asks for it.
+struct LookupParts
+{
+    bool totals = false;      // purchase count and consumption total
+    bool discount = false;    // the category's discount
+    bool pointsRatio = false; // the category's points ratio
+};
+
+// Everything a card lookup reads, in one statement (a counter far from the server waits for
+// each statement's answer).
+struct CardLookup
+{
+    bool replaced = false;         // the card stands in 挂失记录 as 旧卡号
+    std::optional<Member> member;  // nothing when no member holds the card
+    qint64 purchaseCount = 0;      // journal rows of the card whose reason is 购物消费
+    QString totalAmount;           // sum of 消费金额 over the card's consumption rows; "0" for none
+    QString discount;              // 折扣 of the category; empty when there is no such category
+};
+CardLookup lookUp(const QString &card, const LookupParts &parts);
 
 // The columns the four search buttons search.
 enum class SearchColumn { Name, Identity, Phone, Mobile };
@@ -52,17 +75,17 @@ private:
     Reason m_reason;
     QString m_card;
 };
+// What a save on a card reads under its lock before it writes.
+struct CardAtSave
+{
+    QString journalNumber; // the number the save takes (NextJournalNumber())
+    bool member = false;   // a member holds the card
+    QVariant points;       // the member's balance as stored
+};
 // Run inside a save, under its lock: throws CardRefused for a replaced or verbally lost card.
-void refuseUnusableCard(const QString &card);
-
-// Nothing when no member holds the card.
-std::optional<Member> member(const QString &card);
-// Journal rows of the card whose reason is 购物消费.
-qint64 purchaseCount(const QString &card);
-// Sum of 消费金额 over the card's consumption rows as text; "0" when there are none.
-QString totalAmount(const QString &card);
-// 折扣 of the category as text; empty when there is no such category.
-QString categoryDiscount(const QString &category);
+// One statement for the checks, the next journal number and the balance: the save holds
+// every other counter up meanwhile.
+CardAtSave refuseUnusableCard(const QString &card);
 
 // Members whose column contains the text anywhere (quotes, "%" and "_" taken literally):
 // 会员卡号, 会员姓名, 身份证号. A scrollable query for a grid that fetches rows as needed.

@@ -84,6 +84,7 @@ MemberPanelVariant MemberPanelVariant::purchase()
     v.lostTitleOnPick = QStringLiteral("挂失记录");
     v.totals = true;
     v.discount = true;
+    v.pointsRatio = true;
     v.searchHint = QStringLiteral("输入信息后模糊查找！");
     v.pickTitle = QStringLiteral("请双击选中的会员");
     v.colon = QStringLiteral(":");
@@ -303,10 +304,8 @@ void MemberPanel::setLoaded(bool loaded)
     Q_EMIT loadedChanged(loaded);
 }
 
-bool MemberPanel::refuseReplaced(const QString &card, bool onPick)
+void MemberPanel::refuseReplaced(const QString &card, bool onPick)
 {
-    if (!MemberLookupStore::isReplaced(card))
-        return false;
     setLoaded(false);
     if (Dialogs::confirm(QStringLiteral("系统提示"), m_variant.replacedQuestion, MsgIcon::Question, window())) {
         TDM1::instance()->ADOQuery9.setStatement(MemberLookupStore::replacementRecordsStatement(), {card});
@@ -316,7 +315,6 @@ bool MemberPanel::refuseReplaced(const QString &card, bool onPick)
         hidePickList();
     if (!onPick || !m_pickGroup->isVisible())
         focusCardForNextSwipe();
-    return true;
 }
 
 void MemberPanel::refuseAtSave(const MemberLookupStore::CardRefused &refusal)
@@ -338,9 +336,18 @@ void MemberPanel::offerLossRecords(const QString &card, const QString &title)
     openRecords(title, QStringLiteral("Tkoutoujilu"));
 }
 
-bool MemberPanel::loadMember(const QString &card, Source source)
+MemberLookupStore::CardLookup MemberPanel::lookUp(const QString &card) const
 {
-    const std::optional<MemberLookupStore::Member> m = MemberLookupStore::member(card);
+    MemberLookupStore::LookupParts parts;
+    parts.totals = m_variant.totals;
+    parts.discount = m_variant.discount && m_discountField;
+    parts.pointsRatio = m_variant.pointsRatio;
+    return MemberLookupStore::lookUp(card, parts);
+}
+
+bool MemberPanel::loadMember(const QString &card, const MemberLookupStore::CardLookup &found, Source source)
+{
+    const std::optional<MemberLookupStore::Member> &m = found.member;
     if (!m) {
         setLoaded(false);
         if (source == Source::Pick)
@@ -365,11 +372,11 @@ bool MemberPanel::loadMember(const QString &card, Source source)
     if (m_variant.remembersCard)
         m_currentCard = m_cardEdit->text();
     if (m_variant.totals) {
-        m_purchaseCountValue->setText(QString::number(MemberLookupStore::purchaseCount(card)));
-        m_totalAmountValue->setText(MemberLookupStore::totalAmount(card));
+        m_purchaseCountValue->setText(QString::number(found.purchaseCount));
+        m_totalAmountValue->setText(found.totalAmount);
     }
     if (m_variant.discount && m_discountField)
-        m_discountField->setText(MemberLookupStore::categoryDiscount(m->category));
+        m_discountField->setText(found.discount);
     m_member = m;
     m_loadedCard = m_cardEdit->text();
     m_refusedCard = false;
@@ -380,9 +387,12 @@ bool MemberPanel::loadMember(const QString &card, Source source)
 void MemberPanel::LookUpCard()
 {
     const QString card = m_cardEdit->text();
-    if (refuseReplaced(card, false))
+    const MemberLookupStore::CardLookup found = lookUp(card);
+    if (found.replaced) {
+        refuseReplaced(card, false);
         return;
-    if (!loadMember(card, Source::Lookup))
+    }
+    if (!loadMember(card, found, Source::Lookup))
         return;
     if (m_focusTarget && m_focusTarget->isEnabled())
         m_focusTarget->setFocus();
@@ -393,9 +403,12 @@ void MemberPanel::PickMember()
 {
     const QModelIndex current = m_pickGrid->currentIndex();
     const QString card = current.isValid() ? Sql::text(m_pickModel->index(current.row(), 0).data()) : QString();
-    if (m_variant.replacedCheckOnPick && refuseReplaced(card, true))
+    const MemberLookupStore::CardLookup found = lookUp(card);
+    if (m_variant.replacedCheckOnPick && found.replaced) {
+        refuseReplaced(card, true);
         return;
-    if (!loadMember(card, Source::Pick))
+    }
+    if (!loadMember(card, found, Source::Pick))
         return;
     hidePickList();
     if (m_variant.focusAfterPick && m_focusTarget && m_focusTarget->isEnabled())

@@ -38,6 +38,7 @@ struct MemberPanelVariant
 
     bool totals = false;   // "消费次数:" and "累计金额:"
     bool discount = false; // fills the discount field the window hands over
+    bool pointsRatio = false; // reads the category's points ratio with the member
     bool lossBox = false;  // tick box "挂失标志" beside the card field
     bool searchClearsLossBox = false;
     bool remembersCard = true;   // the current card used by "详细记录"
@@ -137,9 +138,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool refuseReplaced(const QString &card, bool onPick);
-    // Steps from the member read to the discount; false when the card was refused.
-    bool loadMember(const QString &card, Source source);
+    // The replaced card's refusal, offering its replacement records.
+    void refuseReplaced(const QString &card, bool onPick);
+    // Everything this window shows of a card, in one read.
+    MemberLookupStore::CardLookup lookUp(const QString &card) const;
+    // Shows what the lookup found; false when the card was refused.
+    bool loadMember(const QString &card, const MemberLookupStore::CardLookup &found, Source source);
     void offerLossRecords(const QString &card, const QString &title);
     void fill(const MemberLookupStore::Member &m);
     void clearValues();

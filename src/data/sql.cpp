@@ -213,6 +213,13 @@ QSqlQuery execOnce(const QString &statement, const QVariantList &values)
     QSqlQuery q(openConnection());
     observe(statement, values);
     q.setForwardOnly(true);
+    // Nothing to bind: sent as it is, in one round trip. A prepared statement costs a server
+    // three (prepare, execute, deallocate).
+    if (values.isEmpty()) {
+        if (!q.exec(statement))
+            throw DbError::from(q.lastError());
+        return q;
+    }
     if (!q.prepare(statement))
         throw DbError::from(q.lastError());
     for (const QVariant &v : values)

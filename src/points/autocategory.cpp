@@ -2,29 +2,27 @@
 
 #include "data/sql.h"
 
-#include <QSqlQuery>
-
-void ApplyAutoCategoryChange(const QString &card, double newBalance)
+void ApplyAutoCategoryChange(const QString &card, double newBalance, const std::optional<QString> &storedCategory)
 {
-    if (Sql::text(Sql::scalar(QStringLiteral("select 自动变卡 from 自动变卡"))) != QStringLiteral("是"))
+    // One read for the switch, the first category without a threshold and the category
+    // reached: a counter far from the server waits for every answer.
+    const QString order = Sql::insertionOrder(QStringLiteral("卡类别"));
+    const std::optional<QSqlRecord> row = Sql::firstRow(
+        QStringLiteral("select (select 自动变卡 from 自动变卡 limit 1) as 自动变卡, "
+                       "(select coalesce(卡类别, '') from 卡类别 where 自动变卡下限 is null order by %1 limit 1) as 无下限, "
+                       "(select coalesce(卡类别, '') from 卡类别 where 自动变卡下限 <= ? order by 自动变卡下限 desc, %1 desc limit 1) as 达到")
+            .arg(order),
+        {newBalance});
+    if (!row || Sql::text(row->value(0)) != QStringLiteral("是"))
         return;
-
-    QSqlQuery q = Sql::exec(QStringLiteral("select 卡类别, 自动变卡下限 from 卡类别 order by 自动变卡下限 asc nulls first, %1")
-                                .arg(Sql::insertionOrder(QStringLiteral("卡类别"))));
-    QString reached;
-    bool found = false;
-    while (q.next()) {
-        const QString category = Sql::text(q.value(0));
-        const QVariant threshold = q.value(1);
-        if (threshold.isNull())
-            throw DbError(QStringLiteral("卡类别“%1”的“卡类别自动改变积分底限”为空，不能自动改变卡类别！"
-                                         "请先在会员卡类别设置中填写。")
-                              .arg(category));
-        if (threshold.toDouble() <= newBalance) {
-            reached = category;
-            found = true;
-        }
-    }
-    if (found)
-        Sql::execute(QStringLiteral("update 会员卡信息 set 卡类别 = ? where 会员卡号 = ?"), {reached, card});
+    if (!row->value(1).isNull())
+        throw DbError(QStringLiteral("卡类别“%1”的“卡类别自动改变积分底限”为空，不能自动改变卡类别！"
+                                     "请先在会员卡类别设置中填写。")
+                          .arg(Sql::text(row->value(1))));
+    if (row->value(2).isNull())
+        return;
+    const QString reached = Sql::text(row->value(2));
+    if (storedCategory && *storedCategory == reached)
+        return;
+    Sql::execute(QStringLiteral("update 会员卡信息 set 卡类别 = ? where 会员卡号 = ?"), {reached, card});
 }

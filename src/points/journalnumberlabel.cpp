@@ -12,7 +12,10 @@ JournalNumberLabel::JournalNumberLabel(QWidget *parent)
     setMinimumWidth(90);
     setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     if (TDM1 *dm = TDM1::instance()) {
-        connect(dm, &TDM1::savedSomewhere, this, [this] {
+        connect(dm, &TDM1::savedSomewhere, this, [this](bool here) {
+            // The announcement of the save this label already follows changes nothing.
+            if (here && m_current && showsNumberAfter(TransactionGuard::lastSave().number))
+                return;
             m_current = false;
             refresh(false);
         });
@@ -41,4 +44,29 @@ void JournalNumberLabel::refresh(bool report)
         m_error = e.text();
         ShowStandardError(e.text(), window());
     }
+}
+
+bool JournalNumberLabel::showsNumberAfter(const QString &savedNumber) const
+{
+    try {
+        return !savedNumber.isEmpty() && text() == JournalNumberAfter(savedNumber);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void JournalNumberLabel::showAfterSave(const QString &savedNumber)
+{
+    QString number;
+    try {
+        number = JournalNumberAfter(savedNumber);
+    } catch (const DbError &) {
+        // The sequence is used up: the database's own answer says so.
+        refresh(true);
+        return;
+    }
+    m_error.clear();
+    m_current = true;
+    m_formed.start();
+    setText(number);
 }

@@ -18,10 +18,15 @@ public:
     // showing and after a save) or the failure is a new one: a repaint must not raise the
     // same message again and again.
     void refresh(bool report);
+    // After this window's save under savedNumber: the number after it, formed without asking
+    // the database (the save held every counter's saves off until it committed; a later one
+    // is announced, or found by the next repaint on a file).
+    void showAfterSave(const QString &savedNumber);
 
 private:
+    bool showsNumberAfter(const QString &savedNumber) const;
+
     QString m_error;
     bool m_current = false; // the text follows every save the server announced
     QElapsedTimer m_formed;
-
 };

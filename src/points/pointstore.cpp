@@ -11,6 +11,9 @@
 
 namespace {
 
+// Basket lines per insert statement: well below both engines' limit on bound values.
+constexpr qsizetype LinesPerInsert = 100;
+
 // A number for a number column: empty text is NULL, anything else must be a number.
 QVariant numberValue(const QString &text)
 {
@@ -39,17 +42,28 @@ QVariant negated(const QVariant &value)
     return -value.toDouble();
 }
 
-// Deducts the points from the member; false when no member holds the card.
-bool takePointsOff(const QString &card, const QVariant &points)
+// The member's balance and category after a change of points; nothing when no member holds
+// the card. The balance is rounded to two decimals, as it is kept.
+struct Changed
 {
-    return Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(cast(积分 - ? as numeric), 2) where 会员卡号 = ?"),
-                        {points, card})
-           > 0;
-}
+    double balance = 0;
+    std::optional<QString> category; // nothing when the stored category is empty (null)
+};
 
-double storedBalance(const QString &card)
+std::optional<Changed> changePoints(const QString &card, const QVariant &points, bool add)
 {
-    return Sql::scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号 = ?"), {card}).toDouble();
+    const std::optional<QSqlRecord> row = Sql::firstRow(
+        QStringLiteral("update 会员卡信息 set 积分 = round(cast(积分 %1 ? as numeric), 2) where 会员卡号 = ? "
+                       "returning 积分, 卡类别")
+            .arg(add ? QLatin1Char('+') : QLatin1Char('-')),
+        {points, card});
+    if (!row)
+        return std::nullopt;
+    Changed changed;
+    changed.balance = row->value(0).toDouble();
+    if (!row->value(1).isNull())
+        changed.category = Sql::text(row->value(1));
+    return changed;
 }
 
 } // namespace
@@ -73,11 +87,12 @@ double pointsRatio(const QString &category)
 
 RedemptionRights redemptionRights(const QString &category)
 {
-    QSqlQuery q = Sql::exec(QStringLiteral("select 允许兑换礼品, 允许返现金 from 卡类别 where 卡类别 = ?"), {category});
+    const std::optional<QSqlRecord> row
+        = Sql::firstRow(QStringLiteral("select 允许兑换礼品, 允许返现金 from 卡类别 where 卡类别 = ?"), {category});
     RedemptionRights rights;
-    if (q.next()) {
-        rights.gifts = q.value(0).toInt() != 0;
-        rights.cash = q.value(1).toInt() != 0;
+    if (row) {
+        rights.gifts = row->value(0).toInt() != 0;
+        rights.cash = row->value(1).toInt() != 0;
     }
     return rights;
 }
@@ -100,24 +115,32 @@ QString savePurchase(const Purchase &purchase)
     const QVariant note = purchase.returned ? QVariant(purchase.note) : QVariant(QMetaType(QMetaType::QString));
 
     TransactionGuard transaction;
-    // Another counter may have replaced the card or reported it lost since it was shown.
-    MemberLookupStore::refuseUnusableCard(purchase.card);
-    // Taken under the save lock, so two counters showing the same number cannot both save
-    // under it.
-    const QString number = NextJournalNumber();
+    // Another counter may have replaced the card or reported it lost since it was shown. The
+    // number is taken under the save lock, so two counters showing the same number cannot
+    // both save under it.
+    const QString number = MemberLookupStore::refuseUnusableCard(purchase.card).journalNumber;
     const Clock::Stamp at = Clock::stamp();
-    const bool found = purchase.returned
-                           ? takePointsOff(purchase.card, points)
-                           : Sql::execute(QStringLiteral("update 会员卡信息 set 积分 = round(cast(积分 + ? as numeric), 2) "
-                                                         "where 会员卡号 = ?"),
-                                          {points, purchase.card})
-                                 > 0;
-    if (!found)
+    const std::optional<Changed> changed = changePoints(purchase.card, points, !purchase.returned);
+    if (!changed)
         throw DbError(QStringLiteral("此卡号不存在！"));
-    Sql::exec(QStringLiteral("insert into 流水记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, "
-                             "经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {note, number, purchase.card, purchase.name, journalPoints, purchase.reason, at.date, at.time,
-               CurrentOperatorCode()});
+    Sql::execute(QStringLiteral("insert into 流水记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, "
+                                "经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {note, number, purchase.card, purchase.name, journalPoints, purchase.reason, at.date, at.time,
+                  CurrentOperatorCode()});
+    // The basket's lines in few statements, in the basket's order.
+    QVariantList values;
+    qsizetype rows = 0;
+    const auto insertLines = [&] {
+        if (rows == 0)
+            return;
+        QStringList tuples(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Sql::execute(QStringLiteral("insert into 消费记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
+                                    "增减原因, 日期, 时间, 经手人) values ")
+                         + tuples.join(QStringLiteral(", ")),
+                     values);
+        values.clear();
+        rows = 0;
+    };
     for (const ConsumptionLine &line : purchase.lines) {
         QVariant quantity = numberValue(line.quantity);
         QVariant amount = numberValue(line.amount);
@@ -125,12 +148,13 @@ QString savePurchase(const Purchase &purchase)
             quantity = negated(quantity);
             amount = negated(amount);
         }
-        Sql::exec(QStringLiteral("insert into 消费记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
-                                 "增减原因, 日期, 时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {note, number, purchase.card, purchase.name, line.product, line.unit, quantity, amount,
-                   purchase.reason, at.date, at.time, CurrentOperatorCode()});
+        values << note << number << purchase.card << purchase.name << line.product << line.unit << quantity << amount
+               << purchase.reason << at.date << at.time << CurrentOperatorCode();
+        if (++rows == LinesPerInsert)
+            insertLines();
     }
-    ApplyAutoCategoryChange(purchase.card, storedBalance(purchase.card));
+    insertLines();
+    ApplyAutoCategoryChange(purchase.card, changed->balance, changed->category);
     transaction.commit(number);
     return number;
 }
@@ -142,23 +166,23 @@ std::optional<QString> saveRedemption(const Redemption &redemption)
     const QVariant cashValue = numberValue(cash);
 
     TransactionGuard transaction;
-    MemberLookupStore::refuseUnusableCard(redemption.card);
-    const QString number = NextJournalNumber();
-    QSqlQuery member = Sql::exec(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号 = ?"), {redemption.card});
-    if (!member.next())
+    const MemberLookupStore::CardAtSave card = MemberLookupStore::refuseUnusableCard(redemption.card);
+    if (!card.member)
         throw DbError(QStringLiteral("此卡号不存在！"));
     // The balance as stored now, not as the panel showed it when the member was read.
-    if (points.toDouble() > member.value(0).toDouble())
+    if (points.toDouble() > card.points.toDouble())
         return std::nullopt;
-    takePointsOff(redemption.card, points);
+    const std::optional<Changed> changed = changePoints(redemption.card, points, false);
+    if (!changed)
+        throw DbError(QStringLiteral("此卡号不存在！"));
     const Clock::Stamp at = Clock::stamp();
-    Sql::exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
-                             "时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {number, redemption.card, redemption.name, redemption.gift, cashValue, negated(points),
-               QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
-    ApplyAutoCategoryChange(redemption.card, storedBalance(redemption.card));
-    transaction.commit(number);
-    return number;
+    Sql::execute(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
+                                "时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {card.journalNumber, redemption.card, redemption.name, redemption.gift, cashValue, negated(points),
+                  QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
+    ApplyAutoCategoryChange(redemption.card, changed->balance, changed->category);
+    transaction.commit(card.journalNumber);
+    return card.journalNumber;
 }
 
 } // namespace PointStore

@@ -319,7 +319,7 @@ void Tzengjiajifen::discountedEditChange()
         m_discountedEdit->setText(QStringLiteral("0"));
         return;
     }
-    const double ratio = PointStore::pointsRatio(m_memberPanel->categoryValue()->text());
+    const double ratio = pointsRatio();
     if (ratio == 0)
         return;
     const std::optional<long double> discounted = ReadExtended(m_discountedEdit->text());
@@ -329,6 +329,19 @@ void Tzengjiajifen::discountedEditChange()
     }
     m_pointsEdit->setText(ExtendedText(*discounted / ratio));
     m_pointsEdit->setText(NumberText(RoundTwoDecimals(TextNumber(m_pointsEdit->text()))));
+}
+
+double Tzengjiajifen::pointsRatio() const
+{
+    // The loaded member's category's ratio was read with the member, as its discount was.
+    const std::optional<MemberLookupStore::Member> &member = m_memberPanel->member();
+    const QString category = m_memberPanel->categoryValue()->text();
+    if (m_memberPanel->isLoaded() && member && member->category == category && member->pointsRatio)
+        return *member->pointsRatio;
+    // No category has an empty name: nobody is shown.
+    if (category.isEmpty())
+        return 0;
+    return PointStore::pointsRatio(category);
 }
 
 void Tzengjiajifen::recalculateForMember()
@@ -422,7 +435,7 @@ void Tzengjiajifen::confirmButtonClick()
     Dialogs::message(QStringLiteral("提示"), m_variant.successMessage, MsgIcon::Information, MsgButtons::Ok, this);
     PrintTransactionReceipt(receiptSettings, receipt(number), this);
     reset();
-    showJournalNumber(true);
+    m_journalNumberLabel->showAfterSave(number);
 }
 
 TransactionReceipt Tzengjiajifen::receipt(const QString &journalNumber) const

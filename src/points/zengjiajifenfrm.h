@@ -88,6 +88,8 @@ private:
     void showJournalNumber(bool report);
     // After a member was loaded: the discount and the points ratio may differ now.
     void recalculateForMember();
+    // Money per point for the category shown; 0 for none.
+    double pointsRatio() const;
     // The receipt of the transaction just saved, from the window's texts.
     TransactionReceipt receipt(const QString &journalNumber) const;
     void reset();
