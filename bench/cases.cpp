@@ -135,7 +135,10 @@ RoundTrips CountRoundTrips(const Shop &shop, const std::function<void()> &reset,
     reset();
     w->memberPanel()->LookUpCard();
     trips.lookup = count("LookUpCard");
+    // One save untimed first, as the timed rounds have theirs prepared too.
     preparePurchase(shop, 3);
+    w->confirmButtonClick();
+    preparePurchase(shop, 4);
     reset();
     w->confirmButtonClick();
     trips.save = count("purchase save");

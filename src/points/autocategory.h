@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 
 #include <optional>
@@ -9,7 +10,12 @@
 // balance; among tied thresholds the one listed last. Below every threshold the card keeps
 // its category. Runs inside the caller's open transaction and throws DbError, so the
 // caller's whole transaction rolls back, when a threshold is empty.
-// A caller that has the card's stored category passes it: the card is then written only
-// when its category changes.
-void ApplyAutoCategoryChange(const QString &card, double newBalance,
-                             const std::optional<QString> &storedCategory = std::nullopt);
+void ApplyAutoCategoryChange(const QString &card, double newBalance);
+
+// The same change, its inputs read by the caller's own statement: AutoCategoryColumns(balance)
+// in its column list (balance: an expression of the new balance, such as an update's
+// returned 会员卡信息.积分), those columns starting at first in the row it read. The card is
+// written only when the category differs from its stored one (nothing: written anyway).
+QString AutoCategoryColumns(const QString &balance);
+void ApplyAutoCategoryChange(const QString &card, const QSqlRecord &row, int first,
+                             const std::optional<QString> &storedCategory);

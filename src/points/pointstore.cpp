@@ -42,28 +42,23 @@ QVariant negated(const QVariant &value)
     return -value.toDouble();
 }
 
-// The member's balance and category after a change of points; nothing when no member holds
-// the card. The balance is rounded to two decimals, as it is kept.
-struct Changed
-{
-    double balance = 0;
-    std::optional<QString> category; // nothing when the stored category is empty (null)
-};
-
-std::optional<Changed> changePoints(const QString &card, const QVariant &points, bool add)
+// Adds the points to the member (or takes them off) and moves the card to the category the
+// new balance reaches, reading what that needs in the same statement; false when no member
+// holds the card. The balance is rounded to two decimals, as it is kept.
+bool changePoints(const QString &card, const QVariant &points, bool add)
 {
     const std::optional<QSqlRecord> row = Sql::firstRow(
         QStringLiteral("update 会员卡信息 set 积分 = round(cast(积分 %1 ? as numeric), 2) where 会员卡号 = ? "
-                       "returning 积分, 卡类别")
-            .arg(add ? QLatin1Char('+') : QLatin1Char('-')),
+                       "returning 卡类别, %2")
+            .arg(add ? QLatin1Char('+') : QLatin1Char('-'))
+            .arg(AutoCategoryColumns(QStringLiteral("会员卡信息.积分"))),
         {points, card});
     if (!row)
-        return std::nullopt;
-    Changed changed;
-    changed.balance = row->value(0).toDouble();
-    if (!row->value(1).isNull())
-        changed.category = Sql::text(row->value(1));
-    return changed;
+        return false;
+    const std::optional<QString> stored
+        = row->value(0).isNull() ? std::nullopt : std::optional<QString>(Sql::text(row->value(0)));
+    ApplyAutoCategoryChange(card, *row, 1, stored);
+    return true;
 }
 
 } // namespace
@@ -120,8 +115,7 @@ QString savePurchase(const Purchase &purchase)
     // both save under it.
     const QString number = MemberLookupStore::refuseUnusableCard(purchase.card).journalNumber;
     const Clock::Stamp at = Clock::stamp();
-    const std::optional<Changed> changed = changePoints(purchase.card, points, !purchase.returned);
-    if (!changed)
+    if (!changePoints(purchase.card, points, !purchase.returned))
         throw DbError(QStringLiteral("此卡号不存在！"));
     Sql::execute(QStringLiteral("insert into 流水记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, "
                                 "经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -154,7 +148,6 @@ QString savePurchase(const Purchase &purchase)
             insertLines();
     }
     insertLines();
-    ApplyAutoCategoryChange(purchase.card, changed->balance, changed->category);
     transaction.commit(number);
     return number;
 }
@@ -172,15 +165,13 @@ std::optional<QString> saveRedemption(const Redemption &redemption)
     // The balance as stored now, not as the panel showed it when the member was read.
     if (points.toDouble() > card.points.toDouble())
         return std::nullopt;
-    const std::optional<Changed> changed = changePoints(redemption.card, points, false);
-    if (!changed)
+    if (!changePoints(redemption.card, points, false))
         throw DbError(QStringLiteral("此卡号不存在！"));
     const Clock::Stamp at = Clock::stamp();
     Sql::execute(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
                                 "时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {card.journalNumber, redemption.card, redemption.name, redemption.gift, cashValue, negated(points),
                   QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
-    ApplyAutoCategoryChange(redemption.card, changed->balance, changed->category);
     transaction.commit(card.journalNumber);
     return card.journalNumber;
 }
