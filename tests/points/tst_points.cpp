@@ -25,6 +25,8 @@ private Q_SLOTS:
     void tiedThresholdsTakeTheLastListed();
     void emptyThresholdNamesTheCategory();
     void purchaseStoresRoundedPoints();
+    void everyBasketLineIsStoredInOrder_data();
+    void everyBasketLineIsStoredInOrder();
     void savingForAVanishedMemberRollsBack();
     void failingCategoryChangeRollsBackEverything();
     void thousandSmallPurchasesDoNotDrift();
@@ -235,6 +237,45 @@ void TestPoints::purchaseStoresRoundedPoints()
     QVERIFY(c.next());
     QVERIFY(Sql::isTrue(c.value(4))); // an empty quantity is no number
     QVERIFY(!c.next());
+}
+
+void TestPoints::everyBasketLineIsStoredInOrder_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("returned");
+    // The lines go in statements of a hundred: at the edges and across two of them.
+    QTest::newRow("5") << 5 << false;
+    QTest::newRow("100") << 100 << false;
+    QTest::newRow("101") << 101 << false;
+    QTest::newRow("250, a return") << 250 << true;
+}
+
+void TestPoints::everyBasketLineIsStoredInOrder()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, returned);
+    Fixture fx;
+    AddCategory(fx, {"普通", 100, 10, 0});
+    AddMember(fx, "001", "甲", "普通", 1000);
+    PointStore::Purchase purchase{"001", "甲", "7", {}};
+    purchase.returned = returned;
+    for (int i = 0; i < lines; ++i)
+        purchase.lines << PointStore::ConsumptionLine{QString("商品%1").arg(i), "件", QString::number(i % 3 + 1),
+                                                      QString::number(i) + ".01"};
+    const QString number = PointStore::savePurchase(purchase);
+    QSqlQuery c = Sql::exec("select 商品, 数量, 消费金额, 编号, 会员卡号 from 消费记录 order by " + Sql::insertionOrder("消费记录"));
+    const int sign = returned ? -1 : 1;
+    for (int i = 0; i < lines; ++i) {
+        QVERIFY2(c.next(), qPrintable(QString::number(i)));
+        QCOMPARE(c.value(0).toString(), QString("商品%1").arg(i));
+        QCOMPARE(c.value(1).toDouble(), double(sign * (i % 3 + 1)));
+        QCOMPARE(Sql::text(c.value(2)), (returned ? "-" : "") + QString::number(i) + ".01");
+        QCOMPARE(c.value(3).toString(), number);
+        QCOMPARE(c.value(4).toString(), QString("001"));
+    }
+    QVERIFY(!c.next());
+    QCOMPARE(fx.count("流水记录"), 1);
+    QCOMPARE(fx.scalar("select 积分 from 会员卡信息 where 会员卡号 = '001'").toDouble(), 1000.0 + sign * 7);
 }
 
 void TestPoints::savingForAVanishedMemberRollsBack()

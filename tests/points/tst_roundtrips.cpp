@@ -2,7 +2,6 @@
 #include "data/sql.h"
 #include "points/basketgrid.h"
 #include "points/zengjiajifenfrm.h"
-#include "support/desk.h"
 #include "support/fixture.h"
 #include "support/members.h"
 #include "support/testmain.h"
@@ -30,7 +29,9 @@ private Q_SLOTS:
 
 namespace {
 
-struct Counter : Desk<Tzengjiajifen>
+// The purchase window over a small shop. Plain scripted dialogs: a dialog that looked at the
+// database itself would count too.
+struct Counter
 {
     Counter()
     {
@@ -46,6 +47,22 @@ struct Counter : Desk<Tzengjiajifen>
                     {QString("SP%1").arg(i), QString("商品%1").arg(i), 2.5 * i});
     }
 
+    void open()
+    {
+        window = std::make_unique<Tzengjiajifen>();
+        window->show();
+    }
+    MemberPanel *panel() const { return window->memberPanel(); }
+    void lookUp(const QString &card)
+    {
+        panel()->cardEdit()->setText(card);
+        QTest::keyClick(panel()->cardEdit(), Qt::Key_Return);
+    }
+    double points(const QString &card) const
+    {
+        return Sql::scalar("select 积分 from 会员卡信息 where 会员卡号 = ?", {card}).toDouble();
+    }
+
     void fillBasket()
     {
         for (int i = 1; i <= 5; ++i)
@@ -55,9 +72,12 @@ struct Counter : Desk<Tzengjiajifen>
     void save()
     {
         window->confirmButtonClick();
-        QCOMPARE(dialogs.lastText(), QString("增加积分成功！"));
-        dialogs.clear();
+        QCOMPARE(fx.dialogs.lastText(), QString("增加积分成功！"));
+        fx.dialogs.clear();
     }
+
+    Fixture fx;
+    std::unique_ptr<Tzengjiajifen> window;
 };
 
 // What one step sent: the data layer's statements and, on the server, the round trips and
@@ -71,9 +91,7 @@ struct Sent
     QString describe() const
     {
         return QStringLiteral("statements:\n  %1\nround trips (%2):\n  %3")
-            .arg(statements.join("\n  "))
-            .arg(roundTrips)
-            .arg(turns.join("\n  "));
+            .arg(statements.join("\n  "), QString::number(roundTrips), turns.join("\n  "));
     }
 };
 
@@ -91,8 +109,8 @@ void TestRoundTrips::lookupAndPurchaseSave_data()
     // The save: the transaction with its lock; the card's checks with the next number; the
     // points; the journal row; the basket's five lines; the category; the save's id; the
     // commit. Nothing read again afterwards.
-    QTest::newRow("purchase save, category kept") << "save" << "8002" << 6 << 7;
-    QTest::newRow("purchase save, category changes") << "save" << "8003" << 7 << 8;
+    QTest::newRow("purchase save, category kept") << "save" << "8002" << 5 << 7;
+    QTest::newRow("purchase save, category changes") << "save" << "8003" << 6 << 8;
 }
 
 void TestRoundTrips::lookupAndPurchaseSave()
@@ -134,9 +152,13 @@ void TestRoundTrips::lookupAndPurchaseSave()
     Sql::observeStatements([&sent](const QString &statement, const QVariantList &) { sent.statements << statement; });
     if (proxy)
         proxy->resetRoundTrips();
-    if (step == "save")
+    if (step == "save") {
         c.save();
-    else
+        // The server's announcement of this very save arrives meanwhile: the window already
+        // shows the number after it, and reads nothing for it. (On a file a repaint reads it.)
+        if (proxy)
+            QTest::qWait(200);
+    } else
         c.panel()->LookUpCard();
     if (proxy) {
         sent.roundTrips = proxy->roundTrips();
@@ -156,9 +178,15 @@ void TestRoundTrips::lookupAndPurchaseSave()
         QCOMPARE(c.panel()->nameEdit()->text(), QString("李四"));
         QCOMPARE(c.panel()->purchaseCountValue()->text(), QString("0"));
     }
-    QVERIFY2(sent.statements.size() <= maxStatements, qPrintable(sent.describe()));
-    if (proxy)
-        QVERIFY2(sent.roundTrips >= 1 && sent.roundTrips <= maxRoundTrips, qPrintable(sent.describe()));
+    const bool few = sent.statements.size() <= maxStatements
+                     && (!proxy || (sent.roundTrips >= 1 && sent.roundTrips <= maxRoundTrips));
+    if (!few)
+        qWarning().noquote() << sent.describe();
+    QVERIFY2(few, "more statements or round trips than allowed (above)");
+
+    // The connection goes before the proxy that carries it.
+    c.window.reset();
+    c.fx.dm.close();
 }
 
 HYJF_TEST_MAIN(TestRoundTrips)
