@@ -1,6 +1,7 @@
 #include "cases.h"
 
 #include "data/journalnumber.h"
+#include "data/memberlookupstore.h"
 #include "data/memberpanel.h"
 #include "data/sql.h"
 #include "points/duihuanfrm.h"
@@ -181,40 +182,28 @@ void RegisterLookupAndSave(const Shop &shop, const QString &suffix, bool distant
 void RegisterLookupFloor(const Shop &shop, const QString &suffix)
 {
     add(QStringLiteral("lookup floor") + suffix, [&shop](State &state) {
-        QSqlDatabase db = QSqlDatabase::database();
-        const QStringList statements{
-            QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"),
-            QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"),
-            QStringLiteral("select count(*) from 流水记录 where 会员卡号 = ? and 增减原因 = '购物消费'"),
-            QStringLiteral("select sum(消费金额) as zongjine from 消费记录 where 会员卡号 = ?"),
-            QStringLiteral("select 折扣 from 卡类别 where 卡类别 = ?"),
-            QStringLiteral("select 积分比例 from 卡类别 where 卡类别 = ?"),
-        };
-        std::vector<QSqlQuery> queries;
-        for (const QString &s : statements) {
-            queries.emplace_back(db);
-            queries.back().setForwardOnly(true);
-            if (!queries.back().prepare(s)) {
-                state.SkipWithError("a lookup statement did not prepare");
-                return;
-            }
+        // The purchase window's lookup statement, prepared once and run directly through Qt SQL.
+        MemberLookupStore::LookupParts parts;
+        parts.totals = parts.discount = parts.pointsRatio = true;
+        const SqlStatement statement = MemberLookupStore::lookUpStatement(QString(), parts);
+        QSqlQuery q(QSqlDatabase::database());
+        q.setForwardOnly(true);
+        if (!q.prepare(statement.text)) {
+            state.SkipWithError("the lookup statement did not prepare");
+            return;
         }
         QVariant sink;
         const auto lookUpBare = [&](const QString &card) {
-            QString category;
-            for (size_t k = 0; k < queries.size(); ++k) {
-                QSqlQuery &q = queries[k];
-                q.bindValue(0, k >= 4 ? QVariant(category) : QVariant(card));
-                q.exec();
-                if (q.next()) {
-                    // Reads the whole row, as a lookup fills the panel from it.
-                    for (int c = 0; c < q.record().count(); ++c)
-                        sink = q.value(c);
-                    if (k == 1)
-                        category = q.value(1).toString();
-                }
-                q.finish();
+            // Every value the statement takes is the card.
+            for (qsizetype k = 0; k < statement.values.size(); ++k)
+                q.bindValue(int(k), card);
+            q.exec();
+            if (q.next()) {
+                // Reads the whole row, as a lookup fills the panel from it.
+                for (int c = 0; c < q.record().count(); ++c)
+                    sink = q.value(c);
             }
+            q.finish();
         };
         for (const QString &card : shop.cards)
             lookUpBare(card);

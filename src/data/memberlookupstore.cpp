@@ -85,7 +85,7 @@ Member memberFrom(const QSqlRecord &row)
 
 } // namespace
 
-CardLookup lookUp(const QString &card, const LookupParts &parts)
+SqlStatement lookUpStatement(const QString &card, const LookupParts &parts)
 {
     // The figures first, by position; then the member's own columns, by name. The one-row
     // table on the left keeps a row (and the replaced flag) where no member holds the card.
@@ -101,10 +101,15 @@ CardLookup lookUp(const QString &card, const LookupParts &parts)
     if (parts.pointsRatio)
         figures << QStringLiteral("(select 积分比例 from 卡类别 where 卡类别 = 会员卡信息.卡类别)");
     values << card;
-    const std::optional<QSqlRecord> row = Sql::firstRow(
-        QStringLiteral("select %1, 会员卡信息.* from (select 1 as 一行) as 一行 left join 会员卡信息 on 会员卡信息.会员卡号 = ?")
-            .arg(figures.join(QStringLiteral(", "))),
-        values);
+    return {QStringLiteral("select %1, 会员卡信息.* from (select 1 as 一行) as 一行 left join 会员卡信息 on 会员卡信息.会员卡号 = ?")
+                .arg(figures.join(QStringLiteral(", "))),
+            values};
+}
+
+CardLookup lookUp(const QString &card, const LookupParts &parts)
+{
+    const SqlStatement statement = lookUpStatement(card, parts);
+    const std::optional<QSqlRecord> row = Sql::firstRow(statement.text, statement.values);
 
     CardLookup found;
     if (!row)

@@ -51,6 +51,8 @@ struct CardLookup
     QString discount;              // 折扣 of the category; empty when there is no such category
 };
 CardLookup lookUp(const QString &card, const LookupParts &parts);
+// Its statement (the benchmark runs it bare).
+SqlStatement lookUpStatement(const QString &card, const LookupParts &parts);
 
 // The columns the four search buttons search.
 enum class SearchColumn { Name, Identity, Phone, Mobile };
