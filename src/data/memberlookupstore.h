@@ -35,8 +35,8 @@ struct Member
 // What the windows show beside the member row; each read only where a window asks for it.
 struct LookupParts
 {
-    bool totals = false;      // purchase count and consumption total
-    bool discount = false;    // the category's discount
+    bool totals = false; // purchase count and consumption total
+    bool discount = false; // the category's discount
     bool pointsRatio = false; // the category's points ratio
 };
 
@@ -44,11 +44,11 @@ struct LookupParts
 // each statement's answer).
 struct CardLookup
 {
-    bool replaced = false;         // the card stands in 挂失记录 as 旧卡号
-    std::optional<Member> member;  // nothing when no member holds the card
-    qint64 purchaseCount = 0;      // journal rows of the card whose reason is 购物消费
-    QString totalAmount;           // sum of 消费金额 over the card's consumption rows; "0" for none
-    QString discount;              // 折扣 of the category; empty when there is no such category
+    bool replaced = false; // the card stands in 挂失记录 as 旧卡号
+    std::optional<Member> member; // nothing when no member holds the card
+    qint64 purchaseCount = 0; // journal rows of the card whose reason is 购物消费
+    QString totalAmount; // sum of 消费金额 over the card's consumption rows; "0" for none
+    QString discount; // 折扣 of the category; empty when there is no such category
 };
 CardLookup lookUp(const QString &card, const LookupParts &parts);
 // Its statement (the benchmark runs it bare).
@@ -81,8 +81,8 @@ private:
 struct CardAtSave
 {
     QString journalNumber; // the number the save takes (NextJournalNumber())
-    bool member = false;   // a member holds the card
-    QVariant points;       // the member's balance as stored
+    bool member = false; // a member holds the card
+    QVariant points; // the member's balance as stored
 };
 // Run inside a save, under its lock: throws CardRefused for a replaced or verbally lost card.
 // One statement for the checks, the next journal number and the balance: the save holds

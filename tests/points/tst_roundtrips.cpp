@@ -36,15 +36,16 @@ struct Counter
     Counter()
     {
         fx.exec("update 自动变卡 set 自动变卡 = '是'");
-        AddCategory(fx, {"普通", 100, 10, 0});
-        AddCategory(fx, {"银卡", 95, 10, 100});
+        AddCategory(fx, { "普通", 100, 10, 0 });
+        AddCategory(fx, { "银卡", 95, 10, 100 });
         // 3.75 points take 8001 and 8003 to 银卡, 8002 stays.
         AddMember(fx, "8001", "张三", "普通", 98);
         AddMember(fx, "8002", "李四", "普通", 10);
         AddMember(fx, "8003", "王五", "普通", 98);
         for (int i = 1; i <= 5; ++i)
-            fx.exec("insert into 商品档案 (所属类别, 商品编号, 商品名称, 单位, 预设单价) values ('日用', ?, ?, '件', ?)",
-                    {QString("SP%1").arg(i), QString("商品%1").arg(i), 2.5 * i});
+            fx.exec("insert into 商品档案 (所属类别, 商品编号, 商品名称, 单位, 预设单价) values "
+                    "('日用', ?, ?, '件', ?)",
+                    { QString("SP%1").arg(i), QString("商品%1").arg(i), 2.5 * i });
     }
 
     void open()
@@ -60,14 +61,15 @@ struct Counter
     }
     double points(const QString &card) const
     {
-        return Sql::scalar("select 积分 from 会员卡信息 where 会员卡号 = ?", {card}).toDouble();
+        return Sql::scalar("select 积分 from 会员卡信息 where 会员卡号 = ?", { card }).toDouble();
     }
 
     void fillBasket()
     {
         for (int i = 1; i <= 5; ++i)
-            QVERIFY(window->basketGrid()->addProduct(
-                {"日用", QString("SP%1").arg(i), QString("商品%1").arg(i), "件", QString::number(2.5 * i)}));
+            QVERIFY(window->basketGrid()->addProduct({ "日用", QString("SP%1").arg(i),
+                                                       QString("商品%1").arg(i), "件",
+                                                       QString::number(2.5 * i) }));
     }
     void save()
     {
@@ -105,12 +107,15 @@ void TestRoundTrips::lookupAndPurchaseSave_data()
     QTest::addColumn<int>("maxRoundTrips");
     // The lookup: the member, whether the card was replaced, its totals, the category's
     // discount and points ratio, in one statement.
-    QTest::newRow("lookup") << "lookup" << "8002" << 1 << 1;
+    QTest::newRow("lookup") << "lookup"
+                            << "8002" << 1 << 1;
     // The save: the transaction with its lock; the card's checks with the next number; the
     // points; the journal row; the basket's five lines; the category; the save's id; the
     // commit. Nothing read again afterwards.
-    QTest::newRow("purchase save, category kept") << "save" << "8002" << 5 << 7;
-    QTest::newRow("purchase save, category changes") << "save" << "8003" << 6 << 8;
+    QTest::newRow("purchase save, category kept") << "save"
+                                                  << "8002" << 5 << 7;
+    QTest::newRow("purchase save, category changes") << "save"
+                                                     << "8003" << 6 << 8;
 }
 
 void TestRoundTrips::lookupAndPurchaseSave()
@@ -146,10 +151,12 @@ void TestRoundTrips::lookupAndPurchaseSave()
         c.panel()->cardEdit()->setText(card);
     }
     const double before = c.points(card);
-    const QString category = c.fx.scalar("select 卡类别 from 会员卡信息 where 会员卡号 = ?", {card}).toString();
+    const QString category
+        = c.fx.scalar("select 卡类别 from 会员卡信息 where 会员卡号 = ?", { card }).toString();
 
     Sent sent;
-    Sql::observeStatements([&sent](const QString &statement, const QVariantList &) { sent.statements << statement; });
+    Sql::observeStatements(
+        [&sent](const QString &statement, const QVariantList &) { sent.statements << statement; });
     if (proxy)
         proxy->resetRoundTrips();
     if (step == "save") {
@@ -171,15 +178,16 @@ void TestRoundTrips::lookupAndPurchaseSave()
         QCOMPARE(c.points(card), before + 3.75);
         QCOMPARE(c.window->journalNumberLabel()->text(), QString("0000000003"));
         QCOMPARE(category, QString("普通"));
-        QCOMPARE(c.fx.scalar("select 卡类别 from 会员卡信息 where 会员卡号 = ?", {card}).toString(),
-                 QString(card == "8003" ? "银卡" : "普通"));
+        QCOMPARE(
+            c.fx.scalar("select 卡类别 from 会员卡信息 where 会员卡号 = ?", { card }).toString(),
+            QString(card == "8003" ? "银卡" : "普通"));
     } else {
         QVERIFY(c.panel()->isLoaded());
         QCOMPARE(c.panel()->nameEdit()->text(), QString("李四"));
         QCOMPARE(c.panel()->purchaseCountValue()->text(), QString("0"));
     }
     const bool few = sent.statements.size() <= maxStatements
-                     && (!proxy || (sent.roundTrips >= 1 && sent.roundTrips <= maxRoundTrips));
+        && (!proxy || (sent.roundTrips >= 1 && sent.roundTrips <= maxRoundTrips));
     if (!few)
         qWarning().noquote() << sent.describe();
     QVERIFY2(few, "more statements or round trips than allowed (above)");
