@@ -62,6 +62,15 @@ CardAtSave refuseUnusableCard(const QString &card)
     return at;
 }
 
+qint64 countReplacedAway(const QString &numbers, const QVariantList &values)
+{
+    return Sql::scalar(QStringLiteral("select count(*) from (%1) as n where n.卡号 <> '' and "
+                                      "(n.卡号 in (select 旧卡号 from 挂失记录) or n.卡号 in (select 旧卡号 from 停用卡号))")
+                           .arg(numbers),
+                       values)
+        .toLongLong();
+}
+
 namespace {
 
 Member memberFrom(const QSqlRecord &row)

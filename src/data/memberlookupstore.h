@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -88,6 +89,11 @@ struct CardAtSave
 // One statement for the checks, the next journal number and the balance: the save holds
 // every other counter up meanwhile.
 CardAtSave refuseUnusableCard(const QString &card);
+
+// How many of the numbers a select gives were ever replaced away: wasReplacedAway for many
+// numbers at once (an import's), from the same two tables. The select names its one column
+// 卡号.
+qint64 countReplacedAway(const QString &numbers, const QVariantList &values = {});
 
 // Members whose column contains the text anywhere (quotes, "%" and "_" taken literally):
 // 会员卡号, 会员姓名, 身份证号. A scrollable query for a grid that fetches rows as needed.

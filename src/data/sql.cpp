@@ -455,3 +455,50 @@ std::optional<QString> TransactionGuard::storedSave(const QString &id)
         return std::nullopt;
     return Sql::text(row->value(0));
 }
+
+ReadTransaction::ReadTransaction()
+{
+    Sql::exec(QStringLiteral("BEGIN"));
+    m_open = true;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    try {
+        finish();
+    } catch (const DbError &) {
+        // Nothing was written that a failed end could lose.
+    }
+}
+
+void ReadTransaction::restart()
+{
+    finish();
+    Sql::exec(QStringLiteral("BEGIN"));
+    m_open = true;
+}
+
+void ReadTransaction::finish()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    Sql::exec(QStringLiteral("COMMIT"));
+}
+
+BulkWriteScope::BulkWriteScope()
+{
+    m_cacheSize = Sql::scalar(QStringLiteral("PRAGMA cache_size"));
+    Sql::exec(QStringLiteral("PRAGMA cache_size = -131072"));
+}
+
+BulkWriteScope::~BulkWriteScope()
+{
+    if (!m_cacheSize.isValid())
+        return;
+    try {
+        Sql::exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
+    } catch (const DbError &) {
+        // The connection is gone, and its setting with it.
+    }
+}

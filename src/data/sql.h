@@ -123,3 +123,37 @@ namespace Sql {
 // anyway). False when the server cannot be reached.
 bool reconnect();
 } // namespace Sql
+
+// Many reads under one look at the database (a preview that checks each row of a large file):
+// one lock for all of them instead of one for each statement. Writes only to temporary tables
+// may run inside it. Ends with finish() or when destroyed; restart() lets other programs that
+// wait to write go first, then goes on.
+class ReadTransaction
+{
+public:
+    ReadTransaction();
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    void restart();
+    void finish();
+
+private:
+    bool m_open = false;
+};
+
+// While it lives, a save of very many rows keeps the pages it changes in memory (up to
+// 128 MB) instead of writing them out before the commit, which would cost a sync of the
+// rollback journal each time. The connection's own setting returns afterwards.
+class BulkWriteScope
+{
+public:
+    BulkWriteScope();
+    ~BulkWriteScope();
+    BulkWriteScope(const BulkWriteScope &) = delete;
+    BulkWriteScope &operator=(const BulkWriteScope &) = delete;
+
+private:
+    QVariant m_cacheSize;
+};
