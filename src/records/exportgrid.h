@@ -37,6 +37,9 @@ using Progress = std::function<bool(qint64 written)>;
 // Writes the titles and every row of the grid's statement (not only the fetched rows)
 // through a temporary file renamed over the target, so a failed or stopped export
 // leaves an existing file as it was. Throws ExportError. False when stopped.
+// Renames a finished temporary file over the target, giving it the target's mode (or a new
+// file's). Throws ExportError.
+void replaceWith(const QString &temporary, const QString &target);
 bool write(const GridSnapshot &grid, const QString &path, ExportFormat format,
            const Progress &progress = {});
 } // namespace GridExport

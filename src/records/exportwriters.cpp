@@ -408,19 +408,7 @@ public:
         if (error != LXW_NO_ERROR)
             throw ExportError(QStringLiteral("无法写入文件 %1：%2")
                                   .arg(m_path, QString::fromUtf8(lxw_strerror(error))));
-        // The temporary file was made for its owner alone; the workbook gets the mode any
-        // other export gets: an existing file's own, else what a new file gets.
-        struct stat target;
-        const mode_t mode = ::stat(QFile::encodeName(m_path).constData(), &target) == 0
-            ? target.st_mode & 07777
-            : newFileMode();
-        if (::chmod(QFile::encodeName(m_temp.fileName()).constData(), mode) != 0)
-            throw ExportError(QStringLiteral("无法写入文件 %1").arg(m_path));
-        // rename() replaces the target in one step.
-        if (std::rename(QFile::encodeName(m_temp.fileName()).constData(),
-                        QFile::encodeName(m_path).constData())
-            != 0)
-            throw ExportError(QStringLiteral("无法写入文件 %1").arg(m_path));
+        GridExport::replaceWith(m_temp.fileName(), m_path);
         m_temp.setAutoRemove(false);
     }
 
@@ -472,6 +460,21 @@ std::unique_ptr<Writer> makeWriter(const QString &path, ExportFormat format)
 } // namespace
 
 namespace GridExport {
+
+void replaceWith(const QString &temporary, const QString &target)
+{
+    // The temporary file was made for its owner alone; the target gets the mode any other
+    // export gets: an existing file's own, else what a new file gets.
+    struct stat existing;
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &existing) == 0
+        ? existing.st_mode & 07777
+        : newFileMode();
+    if (::chmod(QFile::encodeName(temporary).constData(), mode) != 0)
+        throw ExportError(QStringLiteral("无法写入文件 %1").arg(target));
+    // rename() replaces the target in one step.
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+        throw ExportError(QStringLiteral("无法写入文件 %1").arg(target));
+}
 
 bool write(const GridSnapshot &grid, const QString &path, ExportFormat format,
            const Progress &progress)
