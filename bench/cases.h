@@ -26,6 +26,10 @@ void RegisterMemberViewCases();
 // Card replacements; they refuse their old numbers from then on, so they run last.
 void RegisterCardReplacement(const Shop &shop);
 
+// Imports of 100,000 new members from a CSV file ("member import"); they make the shop
+// larger, so they run after every other case.
+void RegisterImportCases(const QString &workFolder);
+
 void ReleaseCaseWindows();
 
 // The network round trips of one LookUpCard and one purchase save (5 lines), as the given

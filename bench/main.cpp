@@ -237,6 +237,7 @@ int main(int argc, char **argv)
     RegisterMemberViewCases();
     RegisterStartup(options.work);
     RegisterCardReplacement(shop);
+    RegisterImportCases(options.work);
     run(collector);
     dm.close();
 
@@ -306,6 +307,8 @@ int main(int argc, char **argv)
     for (const char *format : {"TXT", "CSV", "HTML", "RTF", "XLS"})
         lines << timed(collector, QStringLiteral("export ") + QLatin1String(format),
                        QStringLiteral("export, ") + QLatin1String(format), rows, 5000);
+    lines << timed(collector, "member import", "member import from a CSV file (reading, preview, writes)",
+                   QStringLiteral("100,000 new members into ") + busy, 10000);
     lines << timed(collector, "startup to login", "start-up to the login window", busy, 1000);
     ResultLine rss{"resident memory, journal window open on all rows", journal, {}, "≤ 200 MB"};
     rss.measured = memory > 0;

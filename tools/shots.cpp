@@ -18,10 +18,12 @@
 #include "data/dm1frm.h"
 #include "data/memberpanel.h"
 #include "data/sql.h"
+#include "members/daoruhuiyuanfrm.h"
 #include "members/jifenchaxunfrm.h"
 #include "operators/guaqifrm.h"
 #include "operators/login.h"
 #include "operators/xiugaicaozuoyuanfrm.h"
+#include "points/daorushangpinfrm.h"
 #include "points/duihuanfrm.h"
 #include "points/productpicker.h"
 #include "points/tuihuofrm.h"
@@ -334,6 +336,51 @@ int main(int argc, char **argv)
         ok &= save(&mainWindow, out, QStringLiteral("Tguashi-member"));
         mainWindow.clientArea()->closeAllSubWindows();
         settle();
+    }
+
+    // Imports: a file with good and bad rows in the preview, then the summary after the import.
+    {
+        QFile members(QDir(base.path()).filePath(QStringLiteral("会员资料.csv")));
+        members.open(QIODevice::WriteOnly);
+        members.write(QStringLiteral(
+                          "会员卡号,会员姓名,性别,身份证号,卡类别,固定电话,手机号码,地址,起用日期,积分\r\n"
+                          "9900000001,赵明,男,110101198504120031,金卡,,13911112222,北京市海淀区,2019-03-15,1250.5\r\n"
+                          "9900000002,钱丽,女,,普通卡,010-66778899,,北京市西城区,2021/7/1,80\r\n"
+                          "8800000005,孙强,男,,银卡,,13600001111,,2020-01-02,300\r\n"
+                          "9900000003,李芳,女,,白金卡,,,,2022-05-06,0\r\n"
+                          "9900000004,周杰,男,,普通卡,,,,2023/13/45,12\r\n"
+                          "9900000005,吴敏,女,,普通卡,,,,2023-02-01,一百\r\n"
+                          "0009900006,郑浩,男,320102199002300011,,,,,,\r\n"
+                          "9900000001,赵明,男,,金卡,,,,,\r\n"
+                          "6222020200112233445,王芳,女,,钻石卡,,18800001111,上海市浦东新区,2018-11-11,26800\r\n")
+                          .toUtf8());
+        members.close();
+        if (auto *import = qobject_cast<Tdaoruhuiyuan *>(
+                mainWindow.openChildWindow(QStringLiteral("导入会员资料"), QStringLiteral("Tdaoruhuiyuan")))) {
+            import->openFile(members.fileName());
+            ok &= save(&mainWindow, out, QStringLiteral("Tdaoruhuiyuan-preview"));
+            import->importButtonClick();
+            ok &= save(&mainWindow, out, QStringLiteral("Tdaoruhuiyuan-summary"));
+            mainWindow.clientArea()->closeAllSubWindows();
+            settle();
+        }
+        QFile products(QDir(base.path()).filePath(QStringLiteral("商品.csv")));
+        products.open(QIODevice::WriteOnly);
+        products.write(QStringLiteral("商品编号,商品名称,所属类别,单位,预设单价\r\n"
+                                      "SP00002,加厚毛巾,日用,条,15\r\n"
+                                      "SP90001,燕麦片,食品,袋,12.8\r\n"
+                                      "SP90002,矿泉水,饮料,瓶,2\r\n"
+                                      "SP90003,保温杯,,个,59\r\n"
+                                      "SP90004,雨伞,日用,把,三十\r\n")
+                           .toUtf8());
+        products.close();
+        if (auto *import = qobject_cast<Tdaorushangpin *>(
+                mainWindow.openChildWindow(QStringLiteral("导入商品档案"), QStringLiteral("Tdaorushangpin")))) {
+            import->openFile(products.fileName());
+            ok &= save(&mainWindow, out, QStringLiteral("Tdaorushangpin-preview"));
+            mainWindow.clientArea()->closeAllSubWindows();
+            settle();
+        }
     }
 
     mainWindow.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -24,6 +24,8 @@ int expandYear(int twoDigits, int currentYear)
 
 QString BirthdayKey(const QDate &date)
 {
+    if (!date.isValid())
+        return {};
     return QStringLiteral("%1-%2").arg(date.month()).arg(date.day());
 }
 

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// The birthday key searched by the reminder: month and day without leading zeros, "3-6".
+// The birthday key searched by the reminder: month and day without leading zeros, "3-6";
+// empty for no birthday.
 QString BirthdayKey(const QDate &date);
 // The keys of `days` calendar days from `first` on, across month and year ends.
 QStringList BirthdayKeys(const QDate &first, int days);

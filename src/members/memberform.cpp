@@ -65,6 +65,8 @@ MemberForm::MemberForm(const QString &cardPrompt, QWidget *parent)
     m_sexBox = listField(this, "sexBox");
     m_idEdit = textField(this, "idEdit");
     m_birthdayEdit = dateField(this, "birthdayEdit");
+    // A member brought in without a birthday has none: the earliest day stands for it.
+    m_birthdayEdit->setSpecialValueText(QStringLiteral("未填"));
     m_addressEdit = textField(this, "addressEdit");
     m_phoneEdit = textField(this, "phoneEdit");
     m_mobileEdit = textField(this, "mobileEdit");
@@ -151,7 +153,8 @@ MemberStore::MemberEntry MemberForm::entry() const
     e.name = m_nameEdit->text();
     e.sex = m_sexBox->currentText();
     e.idNumber = m_idEdit->text();
-    e.birthday = m_birthdayEdit->date();
+    if (m_birthdayEdit->date() != m_birthdayEdit->minimumDate())
+        e.birthday = m_birthdayEdit->date();
     e.address = m_addressEdit->text();
     e.phone = m_phoneEdit->text();
     e.mobile = m_mobileEdit->text();

@@ -19,7 +19,7 @@ struct MemberEntry
     QString name;
     QString sex;
     QString idNumber;
-    QDate birthday;
+    QDate birthday; // invalid: no birthday known
     QString address;
     QString phone;
     QString mobile;

@@ -1,5 +1,6 @@
 #include "windows.h"
 
+#include "daoruhuiyuanfrm.h"
 #include "jifenchaxunfrm.h"
 #include "leibiefrm.h"
 #include "quanbuhuiyuanfrm.h"
@@ -21,6 +22,8 @@ void RegisterMembersWindows()
                               [](QWidget *p) { return new Tjifenchaxun(p); });
     WindowRegistry::addWindow(QStringLiteral("Tquanbuhuiyuan"),
                               [](QWidget *p) { return new Tquanbuhuiyuan(p); });
+    WindowRegistry::addWindow(QStringLiteral("Tdaoruhuiyuan"),
+                              [](QWidget *p) { return new Tdaoruhuiyuan(p); });
     WindowRegistry::addWindow(QStringLiteral("Tshengri"), [](QWidget *p) { return new Tshengri(p); });
     // Opened modally by the registration window's "修改/删除", never from a menu.
     WindowRegistry::addWindow(QStringLiteral("Txiugai"), [](QWidget *p) { return new Txiugai(p); });

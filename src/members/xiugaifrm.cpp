@@ -138,8 +138,8 @@ bool Txiugai::fill(const MemberStore::MemberRow &row)
     m_form->nameEdit()->setText(row.name);
     SetComboText(m_form->sexBox(), row.sex);
     m_form->idEdit()->setText(row.idNumber);
-    QDate date;
-    if (!parseStoredDate(row.birthday, &date))
+    QDate date = m_form->birthdayEdit()->minimumDate();
+    if (!row.birthday.isEmpty() && !parseStoredDate(row.birthday, &date))
         return false;
     m_form->birthdayEdit()->setDate(date);
     m_form->addressEdit()->setText(row.address);

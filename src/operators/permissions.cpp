@@ -12,7 +12,8 @@ const QList<PermissionFlag> &PermissionFlags()
         {5, QStringLiteral("历史数据清除"), QStringLiteral("历史数据清除"), {}},
         {6, QStringLiteral("数据初始化"), QStringLiteral("数据初始化"), {}},
         {7, QStringLiteral("会员卡类别设置"), QStringLiteral("会员卡类别设置"), {}},
-        {8, QStringLiteral("新增/修改会员卡信息"), QStringLiteral("新增修改会员信息"), QStringLiteral("会员管理")},
+        {8, QStringLiteral("新增/修改会员卡信息"), QStringLiteral("新增修改会员信息"), QStringLiteral("会员管理"),
+         {QStringLiteral("导入会员资料")}},
         {9, QStringLiteral("会员查询"), QStringLiteral("会员查询"), QStringLiteral("会员查询")},
         {10, QStringLiteral("全部会员信息"), QStringLiteral("全部会员信息"), {}},
         {11, QStringLiteral("会员卡挂失及取消"), QStringLiteral("会员卡挂失及取消"), {}},
@@ -26,7 +27,7 @@ const QList<PermissionFlag> &PermissionFlags()
         {19, QStringLiteral("会员生日提醒"), QStringLiteral("会员生日提醒"), QStringLiteral("生日提醒")},
         {20, QStringLiteral("积分手动清零"), QStringLiteral("积分手动清零"), {}},
         {21, QStringLiteral("会员消费记录"), QStringLiteral("会员消费记录"), {}},
-        {22, QStringLiteral("商品档案预录入"), QStringLiteral("商品档案预录入"), {}},
+        {22, QStringLiteral("商品档案预录入"), QStringLiteral("商品档案预录入"), {}, {QStringLiteral("导入商品档案")}},
         {23, QStringLiteral("引荐人增加积分设置"), QStringLiteral("引荐人增加积分设置"), {}},
     };
     return flags;
@@ -36,6 +37,8 @@ void ApplyPermissions(Shell &shell, const PermissionSet &flags)
 {
     for (const PermissionFlag &f : PermissionFlags()) {
         shell.setCommandEnabled(f.menuItem, false);
+        for (const QString &item : f.moreItems)
+            shell.setCommandEnabled(item, false);
         if (!f.toolButton.isEmpty())
             shell.setToolButtonEnabled(f.toolButton, false);
     }
@@ -43,6 +46,8 @@ void ApplyPermissions(Shell &shell, const PermissionSet &flags)
         if (!flags[f.flag - 1])
             continue;
         shell.setCommandEnabled(f.menuItem, true);
+        for (const QString &item : f.moreItems)
+            shell.setCommandEnabled(item, true);
         if (!f.toolButton.isEmpty())
             shell.setToolButtonEnabled(f.toolButton, true);
     }

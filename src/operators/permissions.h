@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -15,6 +16,7 @@ struct PermissionFlag
     QString name;
     QString menuItem;
     QString toolButton; // empty when the flag has none
+    QStringList moreItems = {}; // further menu items the flag governs, added since
 };
 
 const QList<PermissionFlag> &PermissionFlags();

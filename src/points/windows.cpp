@@ -1,5 +1,6 @@
 #include "windows.h"
 
+#include "daorushangpinfrm.h"
 #include "duihuanfrm.h"
 #include "shangpindanganfrm.h"
 #include "tuihuofrm.h"
@@ -10,6 +11,7 @@
 void RegisterPointsWindows()
 {
     WindowRegistry::addWindow(QStringLiteral("Tshangpindangan"), [](QWidget *p) { return new Tshangpindangan(p); });
+    WindowRegistry::addWindow(QStringLiteral("Tdaorushangpin"), [](QWidget *p) { return new Tdaorushangpin(p); });
     WindowRegistry::addWindow(QStringLiteral("Tzengjiajifen"), [](QWidget *p) { return new Tzengjiajifen(p); });
     WindowRegistry::addWindow(QStringLiteral("Ttuihuo"), [](QWidget *p) { return new Ttuihuo(p); });
     WindowRegistry::addWindow(QStringLiteral("Tduihuan"), [](QWidget *p) { return new Tduihuan(p); });

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList freeItems{"修改密码", "退出系统", "帮助", "关于"};
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void minimisedWindowIsRestored();
     void closedWindowOpensFresh();
     void disabledItemIgnoresEverySource();
+    void importItemsOpenTheirWindows_data();
+    void importItemsOpenTheirWindows();
     void helpOpensManual();
     void aboutBox();
     void exceptionsReachTheErrorDialog();
@@ -67,7 +71,7 @@ void TestShell::menusAndToolbarInOrder()
     for (QAction *a : w.menuBar()->actions())
         menus << a->text();
     QCOMPARE(menus, MenuNames());
-    QCOMPARE(MenuItems().size(), 27);
+    QCOMPARE(MenuItems().size(), 29);
     QStringList system;
     for (QAction *a : w.menuBar()->actions().first()->menu()->actions())
         system << a->text();
@@ -83,6 +87,8 @@ void TestShell::menusAndToolbarInOrder()
     // Every permission names a real item, and every button command a real item.
     for (const PermissionFlag &f : PermissionFlags()) {
         QVERIFY2(w.menuItem(f.menuItem), qPrintable(f.menuItem));
+        for (const QString &item : f.moreItems)
+            QVERIFY2(w.menuItem(item), qPrintable(item));
         if (!f.toolButton.isEmpty())
             QVERIFY2(w.toolButton(f.toolButton), qPrintable(f.toolButton));
     }
@@ -103,6 +109,8 @@ void TestShell::eachFlagEnablesItsItemAndButton()
     loginWithFlags(fx, w, {flag});
     for (const PermissionFlag &f : PermissionFlags()) {
         QCOMPARE(w.menuItem(f.menuItem)->isEnabled(), f.flag == flag);
+        for (const QString &item : f.moreItems)
+            QCOMPARE(w.menuItem(item)->isEnabled(), f.flag == flag);
         if (!f.toolButton.isEmpty())
             QCOMPARE(w.toolButton(f.toolButton)->isEnabled(), f.flag == flag);
     }
@@ -193,6 +201,40 @@ void TestShell::closedWindowOpensFresh()
     QCOMPARE(probe->field->text(), QString());
     w.clientArea()->closeAllSubWindows();
     w.hide();
+}
+
+void TestShell::importItemsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("members") << "会员卡管理" << "导入会员资料" << 8 << "Tdaoruhuiyuan";
+    QTest::newRow("products") << "商品管理" << "导入商品档案" << 22 << "Tdaorushangpin";
+}
+
+void TestShell::importItemsOpenTheirWindows()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(int, flag);
+    QFETCH(QString, windowClass);
+    const auto entry = std::find_if(MenuItems().begin(), MenuItems().end(),
+                                    [&](const MenuItemEntry &e) { return e.item == item; });
+    QVERIFY(entry != MenuItems().end());
+    QCOMPARE(entry->menu, menu);
+    for (const bool granted : {false, true}) {
+        Fixture fx;
+        TMAIN w;
+        loginWithFlags(fx, w, granted ? QList<int>{flag} : QList<int>{});
+        w.show();
+        QCOMPARE(w.issueMenuCommand(item), granted);
+        QCOMPARE(subWindows(w).size(), granted ? 1 : 0);
+        if (granted) {
+            QCOMPARE(subWindows(w).first()->widget()->objectName(), windowClass);
+            QCOMPARE(subWindows(w).first()->windowTitle(), item);
+        }
+    }
 }
 
 void TestShell::disabledItemIgnoresEverySource()
