@@ -143,6 +143,25 @@ public:
     void begin(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN IMMEDIATE")); }
     void commit(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("COMMIT")); }
     void rollback(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("ROLLBACK")); }
+    void beginRead(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN")); }
+
+    // Pages changed before the commit would otherwise be written out early, each time at the
+    // cost of a sync of the rollback journal: up to 128 MB stay in memory instead.
+    QVariant beginBulkWrite(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
+            throw DbError::from(q.lastError());
+        const QVariant saved = q.value(0);
+        q.finish();
+        execOrThrow(db, QStringLiteral("PRAGMA cache_size = -131072"));
+        return saved;
+    }
+    void endBulkWrite(QSqlDatabase &db, const QVariant &saved) const override
+    {
+        if (saved.isValid())
+            execOrThrow(db, QStringLiteral("PRAGMA cache_size = %1").arg(saved.toLongLong()));
+    }
 
     QString errorText(const QSqlError &error) const override { return engineText(error); }
 
@@ -353,6 +372,15 @@ public:
         if (db.isOpen() && !db.rollback())
             throw DbError::from(db.lastError());
     }
+    void beginRead(QSqlDatabase &db) const override
+    {
+        if (!db.transaction())
+            throw DbError::from(db.lastError());
+    }
+
+    // The server writes ahead of the commit by itself.
+    QVariant beginBulkWrite(QSqlDatabase &) const override { return {}; }
+    void endBulkWrite(QSqlDatabase &, const QVariant &) const override {}
 
     // "ERROR:  磁盘已满\nCONTEXT:  PL/pgSQL function ...\n(P0001)" says "磁盘已满"; a message of
     // the client library ("server closed the connection unexpectedly\n\tThis probably ...")

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // What went wrong in the engine, read from its error code (SQLite's extended result code,
 // PostgreSQL's SQLSTATE), never from its English text.
@@ -62,6 +63,13 @@ public:
     virtual void begin(QSqlDatabase &db) const = 0;
     virtual void commit(QSqlDatabase &db) const = 0;
     virtual void rollback(QSqlDatabase &db) const = 0;
+    // Many reads under one look at the database, ended by commit(): takes no write lock, so
+    // other counters' saves go on (a SQLite file lets them in at the next commit).
+    virtual void beginRead(QSqlDatabase &db) const = 0;
+    // A save of very many rows: what the engine may hold in memory until its commit instead
+    // of writing it out early. Returns the setting to give back to endBulkWrite().
+    virtual QVariant beginBulkWrite(QSqlDatabase &db) const = 0;
+    virtual void endBulkWrite(QSqlDatabase &db, const QVariant &saved) const = 0;
 
     // The engine's own words for a failure, without what only a developer reads (a server's
     // severity word, the statement's line and position, the error code).

@@ -20,7 +20,9 @@ ScratchTable::ScratchTable(const QString &name, const QString &numberColumn, con
     : m_name(name)
     , m_columns(QStringList{numberColumn} + textColumns)
 {
-    QStringList definitions{quoted(numberColumn) + QStringLiteral(" integer not null")};
+    // The engine's own columns first: grids read the table in pages by its row key.
+    QStringList definitions = CurrentEngine().hiddenColumnDefinitions(name);
+    definitions << quoted(numberColumn) + QStringLiteral(" integer not null");
     for (const QString &c : textColumns)
         definitions << quoted(c) + QStringLiteral(" text");
     // A table of the same name left by an earlier window of this run goes first.

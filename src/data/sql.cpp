@@ -458,7 +458,8 @@ std::optional<QString> TransactionGuard::storedSave(const QString &id)
 
 ReadTransaction::ReadTransaction()
 {
-    Sql::exec(QStringLiteral("BEGIN"));
+    QSqlDatabase db = openConnection();
+    CurrentEngine().beginRead(db);
     m_open = true;
 }
 
@@ -474,7 +475,8 @@ ReadTransaction::~ReadTransaction()
 void ReadTransaction::restart()
 {
     finish();
-    Sql::exec(QStringLiteral("BEGIN"));
+    QSqlDatabase db = openConnection();
+    CurrentEngine().beginRead(db);
     m_open = true;
 }
 
@@ -483,21 +485,21 @@ void ReadTransaction::finish()
     if (!m_open)
         return;
     m_open = false;
-    Sql::exec(QStringLiteral("COMMIT"));
+    QSqlDatabase db = openConnection();
+    CurrentEngine().commit(db);
 }
 
 BulkWriteScope::BulkWriteScope()
 {
-    m_cacheSize = Sql::scalar(QStringLiteral("PRAGMA cache_size"));
-    Sql::exec(QStringLiteral("PRAGMA cache_size = -131072"));
+    QSqlDatabase db = openConnection();
+    m_saved = CurrentEngine().beginBulkWrite(db);
 }
 
 BulkWriteScope::~BulkWriteScope()
 {
-    if (!m_cacheSize.isValid())
-        return;
     try {
-        Sql::exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
+        QSqlDatabase db = openConnection();
+        CurrentEngine().endBulkWrite(db, m_saved);
     } catch (const DbError &) {
         // The connection is gone, and its setting with it.
     }

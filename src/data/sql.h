@@ -143,9 +143,8 @@ private:
     bool m_open = false;
 };
 
-// While it lives, a save of very many rows keeps the pages it changes in memory (up to
-// 128 MB) instead of writing them out before the commit, which would cost a sync of the
-// rollback journal each time. The connection's own setting returns afterwards.
+// While it lives, a save of very many rows keeps what it changes in memory until its commit
+// where the engine would write it out early; the connection's own setting returns afterwards.
 class BulkWriteScope
 {
 public:
@@ -155,5 +154,5 @@ public:
     BulkWriteScope &operator=(const BulkWriteScope &) = delete;
 
 private:
-    QVariant m_cacheSize;
+    QVariant m_saved;
 };

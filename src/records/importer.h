@@ -30,7 +30,7 @@ enum class Verdict { New = 0, Existing = 1, Refused = 2 };
 
 // The preview's table: the row's number (its line), its verdict as a digit, the result and
 // reason shown, then a text column for each field under the field's column name.
-inline const QString NumberColumn = QStringLiteral("行号");
+inline const QString NumberColumn = QStringLiteral("文件行号"); // shown as "行号"
 inline const QString StateColumn = QStringLiteral("状态");
 inline const QString ResultColumn = QStringLiteral("结果");
 inline const QString ReasonColumn = QStringLiteral("原因");

@@ -99,7 +99,7 @@ ImportWindow::ImportWindow(QWidget *parent, std::unique_ptr<Import::Target> targ
     previewGroup->setObjectName(QStringLiteral("previewGroup"));
     m_previewGrid = new RecordGrid(previewGroup);
     m_previewGrid->setObjectName(QStringLiteral("previewGrid"));
-    QList<GridColumn> columns{{NumberColumn, {}, 45},
+    QList<GridColumn> columns{{NumberColumn, QStringLiteral("行号"), 45},
                               {ResultColumn, {}, 85},
                               {ReasonColumn, {}, 220, CellFormat::Plain, {}, Qt::AlignLeft | Qt::AlignVCenter}};
     for (const Import::Field &f : m_target->fields())

@@ -63,7 +63,7 @@ struct Importing
     // The preview's row of a line: state, result, reason, card.
     QStringList previewRow(qint64 line) const
     {
-        QSqlQuery q = Sql::exec(QStringLiteral("select 状态, 结果, 原因, 会员卡号 from \"%1\" where 行号 = ?")
+        QSqlQuery q = Sql::exec(QStringLiteral("select 状态, 结果, 原因, 会员卡号 from \"%1\" where 文件行号 = ?")
                                     .arg(window->previewTable()),
                                 {line});
         if (!q.next())

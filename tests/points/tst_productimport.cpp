@@ -37,7 +37,7 @@ struct Importing
     }
     QStringList previewRow(qint64 line) const
     {
-        QSqlQuery q = Sql::exec(QString("select 状态, 原因 from \"%1\" where 行号 = ?").arg(window->previewTable()), {line});
+        QSqlQuery q = Sql::exec(QString("select 状态, 原因 from \"%1\" where 文件行号 = ?").arg(window->previewTable()), {line});
         if (!q.next())
             return {};
         return {Sql::text(q.value(0)), Sql::text(q.value(1))};
