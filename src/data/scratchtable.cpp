@@ -2,6 +2,9 @@
 
 #include "sql.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 namespace {
 
 // Rows a single insert carries: few statements, far below the engines' limits on values.
@@ -12,6 +15,15 @@ QString quoted(const QString &name)
     QString inner = name;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+// Statements that define or drop the table: run as they are, since a server prepares only
+// statements that read or change rows.
+void define(const QString &statement)
+{
+    QSqlQuery q(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    if (!q.exec(statement))
+        throw DbError::from(q.lastError());
 }
 
 } // namespace
@@ -26,14 +38,14 @@ ScratchTable::ScratchTable(const QString &name, const QString &numberColumn, con
     for (const QString &c : textColumns)
         definitions << quoted(c) + QStringLiteral(" text");
     // A table of the same name left by an earlier window of this run goes first.
-    Sql::exec(QStringLiteral("drop table if exists ") + quotedName());
-    Sql::exec(QStringLiteral("create temporary table %1 (%2)").arg(quotedName(), definitions.join(QStringLiteral(", "))));
+    define(QStringLiteral("drop table if exists ") + quotedName());
+    define(QStringLiteral("create temporary table %1 (%2)").arg(quotedName(), definitions.join(QStringLiteral(", "))));
     addIndex(numberColumn);
 }
 
 void ScratchTable::addIndex(const QString &column)
 {
-    Sql::exec(QStringLiteral("create index %1 on %2 (%3)")
+    define(QStringLiteral("create index %1 on %2 (%3)")
                   .arg(quoted(m_name + QStringLiteral("_") + column), quotedName(), quoted(column)));
 }
 
@@ -41,7 +53,7 @@ ScratchTable::~ScratchTable()
 {
     try {
         Sql::forgetPreparedStatements();
-        Sql::exec(QStringLiteral("drop table if exists ") + quotedName());
+        define(QStringLiteral("drop table if exists ") + quotedName());
     } catch (const DbError &) {
         // The connection is gone: so is the table.
     }

@@ -59,7 +59,13 @@ struct Importing
     {
         return write(name, lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
     }
-    bool load(const QStringList &lines) { return window->openFile(csv(lines)); }
+    bool load(const QStringList &lines)
+    {
+        const bool loaded = window->openFile(csv(lines));
+        if (!loaded)
+            qWarning("%s", qPrintable(window->verdictLabel()->text()));
+        return loaded;
+    }
     // The preview's row of a line: state, result, reason, card.
     QStringList previewRow(qint64 line) const
     {
