@@ -457,9 +457,12 @@ bool ImportWindow::importButtonClick()
                 if (++written % ProgressEvery == 0 && shown.elapsed() >= ProgressMilliseconds) {
                     shown.restart();
                     progress->setValue(int(qMin(written, fresh + existing)));
-                    if (progress->wasCanceled())
-                        throw Cancelled();
                 }
+                if (m_rowWritten)
+                    m_rowWritten(written);
+                // A cancel pressed while the bar was drawn stops at the next row.
+                if (progress->wasCanceled())
+                    throw Cancelled();
             }
             last = page.last().line;
         }

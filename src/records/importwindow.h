@@ -6,6 +6,7 @@
 
 #include <QMap>
 
+#include <functional>
 #include <memory>
 
 class QHBoxLayout;
@@ -49,6 +50,9 @@ public:
     qint64 resultCount(const QString &result) const;
     bool imported() const { return m_imported; }
     QString previewTable() const;
+    // Called inside the import's transaction after each row it wrote, with the rows written
+    // so far: a cancel requested there stops the import at that row.
+    void setRowWritten(std::function<void(qint64 written)> rowWritten) { m_rowWritten = std::move(rowWritten); }
 
     QPushButton *chooseButton() const { return m_chooseButton; }
     QPushButton *templateButton() const { return m_templateButton; }
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<ScratchTable> m_scratch;
     SharedQuery m_preview;
     bool m_imported = false;
+    std::function<void(qint64)> m_rowWritten;
     QPushButton *m_chooseButton;
     QPushButton *m_templateButton;
     QPushButton *m_importButton;

@@ -488,33 +488,39 @@ void TestMemberImport::cancelLeavesNothing()
 {
     Importing im;
     im.fx.exec("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('A000', '老会员', 0)");
-    QStringList lines{Header};
+    // The update is written first, so the cancel has to take it back too.
+    QStringList lines{Header, "A000,老会员改名,,,,,,,,"};
     for (int i = 1; i <= 3000; ++i)
         lines << QString("C%1,会员%1,男,,普通卡,,,,,%2").arg(i).arg(i % 7);
-    lines << "A000,老会员改名,,,,,,,,";
     QVERIFY(im.load(lines));
     im.window->updateButton()->setChecked(true);
     const int journal = im.journal();
-    // Cancel once a third of the rows are written, from the progress bar itself.
+    // Cancel from the progress bar once a third of the rows are written; by then they are in
+    // the database, inside the import's transaction.
     bool cancelled = false;
-    std::function<void()> watch = [&] {
-        auto *progress = im.window->findChild<QProgressDialog *>("importProgress");
-        if (progress && progress->isVisible() && progress->value() >= 1000) {
-            progress->cancel();
-            cancelled = true;
+    int membersAtCancel = 0;
+    QString nameAtCancel;
+    im.window->setRowWritten([&](qint64 written) {
+        if (written != 1000)
             return;
-        }
-        QTimer::singleShot(0, im.window.get(), watch);
-    };
-    QTimer::singleShot(0, im.window.get(), watch);
+        auto *progress = im.window->findChild<QProgressDialog *>("importProgress");
+        QVERIFY(progress);
+        membersAtCancel = im.members();
+        nameAtCancel = im.member("A000", "会员姓名").toString();
+        progress->cancel();
+        cancelled = true;
+    });
     QVERIFY(!im.window->importButtonClick());
     QVERIFY(cancelled);
+    QCOMPARE(membersAtCancel, 1000);
+    QCOMPARE(nameAtCancel, QString("老会员改名"));
     QCOMPARE(im.fx.dialogs.lastText(), QString("已取消导入，没有写入任何资料。"));
     QCOMPARE(im.members(), 1);
     QCOMPARE(im.journal(), journal);
     QCOMPARE(im.member("A000", "会员姓名").toString(), QString("老会员"));
-    QCOMPARE(im.previewRow(2).value(1), QString("新增"));
+    QCOMPARE(im.previewRow(3).value(1), QString("新增"));
     // The same preview imports whole afterwards.
+    im.window->setRowWritten({});
     QVERIFY(im.window->importButton()->isEnabled());
     QVERIFY(im.window->importButtonClick());
     QCOMPARE(im.members(), 3001);
