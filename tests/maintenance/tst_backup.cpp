@@ -520,6 +520,8 @@ void TestBackup::refusedWhileOtherCounters()
     // Once the other till has gone, the same command goes through.
     QSqlDatabase::database("till2", false).close();
     QSqlDatabase::removeDatabase("till2");
+    // The server ends the closed session a moment after the client has let it go.
+    QTRY_VERIFY_WITH_TIMEOUT(BackupStore::otherCounters().isEmpty(), 10000);
     run();
     QCOMPARE(fx.dialogs.lastText(),
              QString(command == "数据恢复" ? "恢复数据成功！请重新启动软件！" : "初始化成功！"));
