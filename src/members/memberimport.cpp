@@ -11,6 +11,7 @@
 #include "data/sql.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,17 @@ QVariant given(const QString &value)
 QString replacedAwayText()
 {
     return QStringLiteral("此卡已经挂失，不能使用!");
+}
+
+// New rows sent in one insert: far fewer statements, far below the engines' limits on values.
+constexpr int BatchRows = 64;
+
+// "(?, ?), (?, ?)": rows of placeholders for a multi-row insert.
+QString rowsOfValues(int rows, int columns)
+{
+    const QString row = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", "))
+                        + QLatin1Char(')');
+    return QStringList(rows, row).join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -100,14 +112,23 @@ void MemberImport::check(Import::Row &row)
         v[Birthday] = Clock::dateText(fromId.date);
     else if (fromId.outcome == IdBirthday::Invalid)
         row.reasons << QStringLiteral("身份证号中的出生日期“%1”不是有效的日期").arg(fromId.dateText);
+}
 
-    const QString &card = v.at(Card);
-    if (card.isEmpty())
-        return;
-    if (MemberLookupStore::wasReplacedAway(card))
-        row.reasons << replacedAwayText();
-    else if (row.reasons.isEmpty() && MemberStore::memberExists(card))
-        row.verdict = Import::Verdict::Existing;
+void MemberImport::checkAll(const QString &previewTable)
+{
+    using Import::StateText;
+    using Import::Verdict;
+    // A number replaced away can never be used again, whatever else the row says.
+    const QString reason = replacedAwayText();
+    Sql::execute(QStringLiteral("update %1 set %2 = ?, %3 = case when coalesce(%3, '') = '' then ? else %3 || '；' || ? end "
+                                "where 会员卡号 <> '' and (会员卡号 in (select 旧卡号 from 挂失记录) "
+                                "or 会员卡号 in (select 旧卡号 from 停用卡号))")
+                     .arg(previewTable, Import::StateColumn, Import::ReasonColumn),
+                 {StateText(Verdict::Refused), reason, reason});
+    // A row without a fault whose number is stored updates that member, or is skipped.
+    Sql::execute(QStringLiteral("update %1 set %2 = ? where %2 = ? and 会员卡号 in (select 会员卡号 from 会员卡信息)")
+                     .arg(previewTable, Import::StateColumn),
+                 {StateText(Verdict::Existing), StateText(Verdict::New)});
 }
 
 void MemberImport::beginWrite(const QString &previewTable)
@@ -127,6 +148,11 @@ void MemberImport::beginWrite(const QString &previewTable)
     m_checkEachRow = replaced > 0 || moved > 0;
     m_category = m_defaultCategory ? m_defaultCategory() : QString();
     m_nextNumber = NextJournalNumber();
+    // What an earlier try held back was rolled back with it.
+    m_members.clear();
+    m_openings.clear();
+    m_memberRows = 0;
+    m_openingRows = 0;
     // One moment for the whole import: every opening row carries the same date and time.
     m_at = Clock::stamp();
 }
@@ -163,17 +189,45 @@ Import::Outcome MemberImport::write(const Import::Row &row, bool update, QString
     }
     const double points = v.at(Points).isEmpty() ? 0 : TextNumber(v.at(Points));
     const Clock::Stamp &at = m_at;
-    Sql::execute(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 性别, 身份证号, 会员生日, 生日, 地址, "
-                                "固定电话, 手机, 引荐人卡号, 引荐人姓名, 起用日期, 积分) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {card, v.at(Category).isEmpty() ? m_category : v.at(Category), v.at(Name), v.at(Sex), v.at(Identity),
-                  v.at(Birthday), birthdayKey, v.at(Address), v.at(Phone), v.at(Mobile), v.at(ReferrerCard),
-                  v.at(ReferrerName), v.at(StartDate).isEmpty() ? at.date : v.at(StartDate), points});
+    m_members << card << (v.at(Category).isEmpty() ? m_category : v.at(Category)) << v.at(Name) << v.at(Sex)
+              << v.at(Identity) << v.at(Birthday) << birthdayKey << v.at(Address) << v.at(Phone) << v.at(Mobile)
+              << v.at(ReferrerCard) << v.at(ReferrerName) << (v.at(StartDate).isEmpty() ? at.date : v.at(StartDate))
+              << points;
+    if (++m_memberRows == BatchRows)
+        sendMembers();
     if (points != 0) {
-        Sql::execute(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, 经手人) "
-                                    "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {m_nextNumber, card, v.at(Name), points, OpeningReason, at.date, at.time, CurrentOperatorCode()});
+        m_openings << m_nextNumber << card << v.at(Name) << points << OpeningReason << at.date << at.time
+                   << CurrentOperatorCode();
         m_nextNumber = JournalNumberAfter(m_nextNumber);
+        if (++m_openingRows == BatchRows)
+            sendOpenings();
     }
     return Import::Outcome::Inserted;
+}
+
+void MemberImport::endWrite()
+{
+    sendMembers();
+    sendOpenings();
+}
+
+void MemberImport::sendMembers()
+{
+    if (m_memberRows == 0)
+        return;
+    const QVariantList values = std::exchange(m_members, {});
+    Sql::execute(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 性别, 身份证号, 会员生日, 生日, 地址, "
+                                "固定电话, 手机, 引荐人卡号, 引荐人姓名, 起用日期, 积分) values ")
+                     + rowsOfValues(std::exchange(m_memberRows, 0), 14),
+                 values);
+}
+
+void MemberImport::sendOpenings()
+{
+    if (m_openingRows == 0)
+        return;
+    const QVariantList values = std::exchange(m_openings, {});
+    Sql::execute(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, 经手人) values ")
+                     + rowsOfValues(std::exchange(m_openingRows, 0), 8),
+                 values);
 }

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -22,8 +23,10 @@ public:
     const QList<Import::Field> &fields() const override;
     void start(const QList<bool> &present) override;
     void check(Import::Row &row) override;
+    void checkAll(const QString &previewTable) override;
     void beginWrite(const QString &previewTable) override;
     Import::Outcome write(const Import::Row &row, bool update, QString *reason) override;
+    void endWrite() override;
 
     // The reason written into the journal for opening points.
     static const QString OpeningReason;
@@ -37,4 +40,12 @@ private:
     // The database changed since the preview in a way that touches its rows: each row is
     // checked again before it is written.
     bool m_checkEachRow = true;
+    // New members and their opening rows not sent yet: many rows go in one statement.
+    QVariantList m_members;
+    QVariantList m_openings;
+    int m_memberRows = 0;
+    int m_openingRows = 0;
+
+    void sendMembers();
+    void sendOpenings();
 };

@@ -69,6 +69,10 @@ public:
     // The checks beyond the value's own (categories, identity numbers, numbers replaced
     // away), and whether the key is stored already. Adds reasons; sets the verdict.
     virtual void check(Row &row) = 0;
+    // Once every row of the file is in the preview (its table, quoted): checks against the
+    // stored rows made for all rows at once rather than in check(), one statement each
+    // instead of one for each row. They set the state column and add to the reason column.
+    virtual void checkAll(const QString &previewTable) { Q_UNUSED(previewTable); }
     // Inside the transaction, before the first write, with the preview's table (quoted).
     virtual void beginWrite(const QString &previewTable) { Q_UNUSED(previewTable); }
     // Writes one row that was new or stored (update: an existing row takes the file's
@@ -76,6 +80,9 @@ public:
     // registered a card meanwhile) is checked again; the reason of a row refused now goes
     // into reason.
     virtual Outcome write(const Row &row, bool update, QString *reason) = 0;
+    // After the last write(), still inside the transaction: what write() held back to send
+    // together goes now.
+    virtual void endWrite() {}
 };
 
 // Where each field stands in the file.

@@ -250,7 +250,14 @@ bool ImportWindow::openFile(const QString &path)
         progress.reset();
         if (m_scratch->rowCount() == 0)
             throw TableFileError(QStringLiteral("文件中只有标题行，没有可以导入的资料。"));
+        m_target->checkAll(m_scratch->quotedName());
         markDuplicateKeys();
+        // The result column follows the verdicts as they now stand.
+        Sql::execute(QStringLiteral("update %1 set %2 = case %3 when ? then ? when ? then ? else ? end")
+                         .arg(m_scratch->quotedName(), quoted(ResultColumn), quoted(StateColumn)),
+                     {stateText(Import::Verdict::New), resultText(Import::Verdict::New),
+                      stateText(Import::Verdict::Existing), resultText(Import::Verdict::Existing),
+                      resultText(Import::Verdict::Refused)});
         m_preview.setStatement(QStringLiteral("select * from %1 order by %2").arg(m_scratch->quotedName(), quoted(NumberColumn)));
         m_previewGrid->setQuery(&m_preview);
         showCounts();
@@ -466,6 +473,7 @@ bool ImportWindow::importButtonClick()
             }
             last = page.last().line;
         }
+        m_target->endWrite();
         progress->setValue(int(fresh + existing));
         if (progress->wasCanceled())
             throw Cancelled();
