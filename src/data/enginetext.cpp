@@ -33,7 +33,11 @@ bool isFlagColumn(const QString &column)
 
 QString EngineErrorText(const QSqlError &error)
 {
-    const Engine &engine = CurrentEngine();
+    return EngineErrorText(error, CurrentEngine());
+}
+
+QString EngineErrorText(const QSqlError &error, const Engine &engine)
+{
     const QString text = engine.errorText(error);
     if (text.isEmpty())
         return QStringLiteral("数据库错误");

@@ -135,6 +135,20 @@ QStringList buildUpgradeStatements(const Engine &e)
     // program at a time keeps its format.
     if (e.kind() == EngineKind::PostgreSQL)
         s << JournalNumberIndex;
+    // The business statistics read a year of journal and consumption rows from these
+    // indexes alone, in date order, and a member's spending in a range by one seek. A
+    // database made before them gets them when it is opened (once; a while for a large one).
+    const auto added = [&e, &s](const char *name, const char *table, const QStringList &columns) {
+        s << e.createIndex(QString::fromUtf8(name), QString::fromUtf8(table), columns, false)
+                 .replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
+    };
+    added("流水记录_日期_增减原因", "流水记录",
+          {QStringLiteral("日期"), QStringLiteral("增减原因"), QStringLiteral("增减积分"), QStringLiteral("返现金")});
+    added("消费记录_日期_消费金额", "消费记录", {QStringLiteral("日期"), QStringLiteral("消费金额")});
+    added("消费记录_会员卡号_日期", "消费记录",
+          {QStringLiteral("会员卡号"), QStringLiteral("日期"), QStringLiteral("消费金额")});
+    added("会员卡信息_起用日期", "会员卡信息", {QStringLiteral("起用日期")});
+    added("会员卡信息_卡类别_积分", "会员卡信息", {QStringLiteral("卡类别"), QStringLiteral("积分")});
     return s;
 }
 

@@ -13,7 +13,7 @@ const QStringList &tableNames();
 // replacement records a history cleanup deleted, so that they stay refused for good.
 // 保存记录 keeps the id of every save, so that a save whose commit lost its reply is found.
 const QStringList &addedTableNames();
-// Creates the added tables and their indexes where they are missing.
+// Creates the added tables and the indexes added since, where they are missing.
 const QStringList &upgradeStatements(EngineKind kind = EngineKind::SQLite);
 // An upgrade the database may lack without harm: the unique index on the journal numbers,
 // which a shop whose data already holds a number twice cannot have.

@@ -61,6 +61,12 @@ DbError DbError::from(const QSqlError &error)
     return DbError(errorText(error), fault, engine.faultColumn(error));
 }
 
+// A worker's own connection: its errors leave the program's connection state alone.
+DbError DbError::from(const QSqlError &error, const Engine &engine)
+{
+    return DbError(EngineErrorText(error, engine), engine.classify(error), engine.faultColumn(error));
+}
+
 namespace {
 
 QSqlDatabase defaultConnection()

@@ -22,6 +22,8 @@ public:
     // The engine's error, read by its code. A busy database, a timeout and a lost server
     // connection get a plain explanation before the engine's text.
     static DbError from(const QSqlError &error);
+    // An error of a connection of the given engine (a worker thread's own).
+    static DbError from(const QSqlError &error, const Engine &engine);
 
     QString text() const { return m_text; }
     DbFault fault() const { return m_fault; }

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void transactionGuard();
     void lookupsUseIndexes_data();
     void lookupsUseIndexes();
+    void statisticsReadIndexesAlone_data();
+    void statisticsReadIndexesAlone();
+    void statisticsIndexesAddedOnOpening();
     void openRefusesBadFiles_data();
     void openRefusesBadFiles();
     void openRefusesBadServers_data();
@@ -263,6 +266,72 @@ void TestData::lookupsUseIndexes()
     Fixture fx;
     const QueryPlan plan = PlanOf(statement);
     QVERIFY2(plan.readsIndex() && !plan.readsWhole("会员卡信息") && !plan.readsWhole("流水记录"), qPrintable(plan.text()));
+}
+
+void TestData::statisticsReadIndexesAlone_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("inIndexOrder"); // grouped as the index reads, without sorting
+    QTest::newRow("points of a year by day and reason")
+        << "select 日期, 增减原因, sum(增减积分), sum(返现金) from 流水记录 "
+           "where 日期 between '2026-01-01' and '2026-12-31' group by 日期, 增减原因"
+        << true;
+    QTest::newRow("spending of a year by day")
+        << "select 日期, sum(消费金额) from 消费记录 where 日期 between '2026-01-01' and '2026-12-31' group by 日期"
+        << true;
+    QTest::newRow("a member's spending in a year")
+        << "select sum(消费金额) from 消费记录 where 会员卡号 = 'x' and 日期 between '2026-01-01' and '2026-12-31'"
+        << true;
+    QTest::newRow("members by category") << "select 卡类别, count(*), sum(积分) from 会员卡信息 group by 卡类别" << true;
+    QTest::newRow("new members by month")
+        << "select substr(起用日期, 1, 7), count(*) from 会员卡信息 "
+           "where 起用日期 between '2026-01-01' and '2026-12-31' group by substr(起用日期, 1, 7)"
+        << false;
+}
+
+void TestData::statisticsReadIndexesAlone()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, inIndexOrder);
+    Fixture fx;
+    QStringList plan;
+    if (Fixture::onServer()) {
+        // The tables are empty: a whole-table read would win if it were allowed. The server
+        // hashes a year's few hundred groups rather than reading them in order.
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec("set enable_seqscan = off"));
+        QVERIFY2(q.exec("explain " + statement), qPrintable(q.lastError().text()));
+        while (q.next())
+            plan << q.value(0).toString();
+        const QString text = plan.join(" / ");
+        QVERIFY2(text.contains("Index") && !text.contains("Seq Scan"), qPrintable(text));
+        return;
+    }
+    QSqlQuery q = Sql::exec("explain query plan " + statement);
+    while (q.next())
+        plan << q.value(3).toString();
+    const QString text = plan.join(" / ");
+    QVERIFY2(text.contains("COVERING INDEX"), qPrintable(text));
+    QVERIFY2(!inIndexOrder || !text.contains("TEMP B-TREE"), qPrintable(text));
+}
+
+// A database made before the statistics' indexes gets them when it is opened.
+void TestData::statisticsIndexesAddedOnOpening()
+{
+    Fixture fx;
+    const QStringList indexes{"流水记录_日期_增减原因", "消费记录_日期_消费金额", "消费记录_会员卡号_日期",
+                              "会员卡信息_起用日期", "会员卡信息_卡类别_积分"};
+    // Not prepared: the server prepares no DDL.
+    const auto dropped = [](const QString &index) {
+        return QSqlQuery(QSqlDatabase::database()).exec(QString("drop index \"%1\"").arg(index));
+    };
+    for (const QString &index : indexes)
+        QVERIFY(dropped(index));
+    QVERIFY(!dropped(indexes.first()));
+    fx.dm.close();
+    QVERIFY(fx.dm.open(fx.location()));
+    for (const QString &index : indexes)
+        QVERIFY2(dropped(index), qPrintable(index)); // there again
 }
 
 void TestData::openRefusesBadFiles_data()
