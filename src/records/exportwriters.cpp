@@ -481,33 +481,28 @@ bool write(const GridSnapshot &grid, const QString &path, ExportFormat format,
 {
     std::unique_ptr<Writer> writer = makeWriter(path, format);
     writer->header(grid.columns);
-    if (!grid.statement.isEmpty()) {
-        // Page by page: the progress dialog lets other windows run statements meanwhile.
-        PagedQuery pages(grid.statement, grid.values, pageKeys(grid.keys));
-        QList<int> at;
-        for (const GridColumn &c : grid.columns)
-            at << int(pages.fields().indexOf(c.field));
-        qint64 written = 0;
-        QList<Cell> cells(grid.columns.size());
-        while (!pages.atEnd()) {
-            for (const QVector<QVariant> &row : pages.next(PassPageSize)) {
-                for (int i = 0; i < at.size(); ++i) {
-                    cells[i].value = at.at(i) < 0 ? QVariant() : row.at(at.at(i));
-                    const CellFormat cellFormat = grid.columns.at(i).format;
-                    cells[i].text = CellText(cells[i].value, cellFormat);
-                    // Columns shown as text (times, dates, ticks) stay text even where the
-                    // engine holds a number.
-                    cells[i].number = cellFormat == CellFormat::Plain && IsNumberValue(cells[i].value);
-                }
-                writer->row(cells);
-                ++written;
-                if (progress && written % 500 == 0 && !progress(written))
-                    return false;
+    // Page by page: the progress dialog lets other windows run statements meanwhile.
+    SnapshotRows rows(grid);
+    qint64 written = 0;
+    QList<Cell> cells(grid.columns.size());
+    while (!rows.atEnd()) {
+        for (const QVector<QVariant> &row : rows.next(PassPageSize)) {
+            for (int i = 0; i < cells.size(); ++i) {
+                cells[i].value = rows.value(row, i);
+                const CellFormat cellFormat = grid.columns.at(i).format;
+                cells[i].text = CellText(cells[i].value, cellFormat);
+                // Columns shown as text (times, dates, ticks) stay text even where the
+                // engine holds a number.
+                cells[i].number = cellFormat == CellFormat::Plain && IsNumberValue(cells[i].value);
             }
+            writer->row(cells);
+            ++written;
+            if (progress && written % 500 == 0 && !progress(written))
+                return false;
         }
-        if (progress && !progress(written))
-            return false;
     }
+    if (progress && !progress(written))
+        return false;
     writer->finish();
     return true;
 }

@@ -75,3 +75,40 @@ QList<PageKey> pageKeys(const QList<SortKey> &keys)
         order << PageKey{k.field, k.order};
     return order;
 }
+
+SnapshotRows::SnapshotRows(const GridSnapshot &snapshot)
+    : m_snapshot(snapshot)
+{
+    QStringList fields = snapshot.heldFields;
+    if (!snapshot.holdsRows() && !snapshot.statement.isEmpty()) {
+        m_pages.emplace(snapshot.statement, snapshot.values, pageKeys(snapshot.keys));
+        fields = m_pages->fields();
+    }
+    for (const GridColumn &c : snapshot.columns)
+        m_at << int(fields.indexOf(c.field));
+}
+
+qint64 SnapshotRows::count() const
+{
+    return m_pages ? m_pages->count() : m_snapshot.heldRows.size();
+}
+
+bool SnapshotRows::atEnd() const
+{
+    return m_pages ? m_pages->atEnd() : m_nextHeld >= m_snapshot.heldRows.size();
+}
+
+QList<QVector<QVariant>> SnapshotRows::next(int count)
+{
+    if (m_pages)
+        return m_pages->next(count);
+    const QList<QVector<QVariant>> rows = m_snapshot.heldRows.mid(m_nextHeld, count);
+    m_nextHeld += rows.size();
+    return rows;
+}
+
+QVariant SnapshotRows::value(const QVector<QVariant> &row, int column) const
+{
+    const int at = m_at.value(column, -1);
+    return at < 0 ? QVariant() : row.value(at);
+}

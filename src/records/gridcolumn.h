@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 #include <Qt>
+
+#include <optional>
 
 // How a cell's value becomes text in the grid, its print-out and its exports.
 enum class CellFormat {
@@ -60,13 +63,14 @@ QString CellText(const QVariant &value, CellFormat format);
 // True for values that go into a spreadsheet cell as a number.
 bool IsNumberValue(const QVariant &value);
 
-// What a grid hands to its print-out and exports: its columns as shown, its statement
-// with the grid's sort, and the footer row's texts (empty when it has no footer).
 // The grid's SQL order as the data layer reads it.
 QList<PageKey> pageKeys(const QList<SortKey> &keys);
 // Rows read by one statement in a pass over a whole result (find, print, export).
 inline constexpr int PassPageSize = 2000;
 
+// What a grid hands to its print-out and exports: its columns as shown, its statement
+// and sort keys (or, for a grid of held rows, those rows in the grid's order), and the
+// footer row's texts (empty when it has no footer).
 struct GridSnapshot
 {
     QList<GridColumn> columns;
@@ -74,4 +78,32 @@ struct GridSnapshot
     QVariantList values;
     QList<SortKey> keys;
     QStringList footerTexts;
+    QStringList heldFields; // empty unless the grid holds its rows
+    QList<QVector<QVariant>> heldRows;
+
+    bool holdsRows() const { return statement.isEmpty() && !heldFields.isEmpty(); }
+};
+
+// The rows of a snapshot in its order, a page at a time: its statement's, read by the data
+// layer, or the rows it holds. A closed query has none.
+class SnapshotRows
+{
+public:
+    // Throws DbError when the engine refuses the statement.
+    explicit SnapshotRows(const GridSnapshot &snapshot);
+
+    // Where each of the snapshot's columns stands in the rows; -1 for one they lack.
+    const QList<int> &columnsAt() const { return m_at; }
+    qint64 count() const;
+    bool atEnd() const;
+    // The next rows, at most count. Throws DbError.
+    QList<QVector<QVariant>> next(int count);
+    // The value of a column of the snapshot in a row.
+    QVariant value(const QVector<QVariant> &row, int column) const;
+
+private:
+    const GridSnapshot &m_snapshot;
+    std::optional<PagedQuery> m_pages;
+    QList<int> m_at;
+    qsizetype m_nextHeld = 0;
 };

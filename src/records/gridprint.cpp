@@ -93,19 +93,9 @@ void GridPrinter::walk(QPrinter *printer, const std::function<void(const Printed
     const Layout l = layout(printer);
     const bool hasFooter = !m_snapshot.footerTexts.isEmpty();
     // A closed query prints its titles and no rows.
-    const bool open = !m_snapshot.statement.isEmpty();
-    std::optional<PagedQuery> pages;
-    if (open)
-        pages.emplace(m_snapshot.statement, m_snapshot.values, pageKeys(m_snapshot.keys));
-    const qint64 rowCount = open ? pages->count() : 0;
-    const qint64 lines = rowCount + (hasFooter ? 1 : 0);
+    SnapshotRows rows(m_snapshot);
+    const qint64 lines = rows.count() + (hasFooter ? 1 : 0);
     const int pageCount = int(qMax<qint64>(1, (lines + l.rowsPerPage - 1) / l.rowsPerPage));
-
-    QList<int> at;
-    if (open) {
-        for (const GridColumn &c : m_snapshot.columns)
-            at << int(pages->fields().indexOf(c.field));
-    }
 
     std::optional<QPainter> painter;
     if (!sink) {
@@ -142,11 +132,10 @@ void GridPrinter::walk(QPrinter *printer, const std::function<void(const Printed
         p.number = page;
         p.pages = pageCount;
         p.pageFooter = pageFooterText(page, pageCount);
-        const QList<QVector<QVariant>> rows = open ? pages->next(l.rowsPerPage) : QList<QVector<QVariant>>();
-        for (const QVector<QVariant> &row : rows) {
+        for (const QVector<QVariant> &row : rows.next(l.rowsPerPage)) {
             QStringList cells;
-            for (int i = 0; i < at.size(); ++i)
-                cells << (at.at(i) < 0 ? QString() : CellText(row.at(at.at(i)), m_snapshot.columns.at(i).format));
+            for (int i = 0; i < m_snapshot.columns.size(); ++i)
+                cells << CellText(rows.value(row, i), m_snapshot.columns.at(i).format);
             p.rows << cells;
         }
         p.footerRow = hasFooter && page == pageCount;

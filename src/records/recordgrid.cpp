@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -128,6 +129,9 @@ void RecordGrid::setQuery(SharedQuery *query)
 {
     if (m_query)
         disconnect(m_query, nullptr, this, nullptr);
+    m_holding = false;
+    m_heldFields.clear();
+    m_heldRows.clear();
     m_query = query;
     if (m_query)
         connect(m_query, &SharedQuery::changed, this, &RecordGrid::refresh);
@@ -139,12 +143,65 @@ void RecordGrid::refresh()
     runQuery();
 }
 
+void RecordGrid::setRows(const QStringList &fields, const QList<QVector<QVariant>> &rows)
+{
+    setQuery(nullptr);
+    m_holding = true;
+    m_heldFields = fields;
+    m_heldRows = rows;
+    runQuery();
+}
+
+namespace {
+
+// Held rows sort as the engine would: empty first, numbers by value, text by characters.
+int compareCells(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = a.isNull() || !a.isValid();
+    const bool bNull = b.isNull() || !b.isValid();
+    if (aNull || bNull)
+        return int(bNull) - int(aNull);
+    if (IsNumberValue(a) && IsNumberValue(b)) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return a.toString().compare(b.toString());
+}
+
+} // namespace
+
+QList<QVector<QVariant>> RecordGrid::sortedHeldRows() const
+{
+    QList<QVector<QVariant>> rows = m_heldRows;
+    QList<QPair<qsizetype, Qt::SortOrder>> keys;
+    for (const SortKey &k : m_sortKeys)
+        keys << qMakePair(m_heldFields.indexOf(k.field), k.order);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&keys](const QVector<QVariant> &a, const QVector<QVariant> &b) {
+                         for (const auto &[at, order] : keys) {
+                             const int c = compareCells(a.value(at), b.value(at));
+                             if (c != 0)
+                                 return order == Qt::AscendingOrder ? c < 0 : c > 0;
+                         }
+                         return false;
+                     });
+    return rows;
+}
+
 void RecordGrid::runQuery(bool recount)
 {
     m_model->clear();
     if (recount)
         m_total = -1;
-    if (m_query && m_query->isOpen()) {
+    if (m_holding) {
+        QList<SortKey> known;
+        for (const SortKey &k : std::as_const(m_sortKeys))
+            if (m_heldFields.contains(k.field))
+                known << k;
+        m_sortKeys = known;
+        m_model->hold(m_heldFields, sortedHeldRows());
+    } else if (m_query && m_query->isOpen()) {
         try {
             m_model->run(m_query->statement(), m_query->values(), m_sortKeys);
             // The engine reads an unknown quoted name as a text constant, so a sort key
@@ -333,7 +390,9 @@ void RecordGrid::updateFooter()
         }
     }
     QVariantList results;
-    if (needsSql && m_model->isActive()) {
+    if (m_holding) {
+        results << qint64(m_heldRows.size());
+    } else if (needsSql && m_model->isActive()) {
         try {
             // Over the rows the grid reads: saves made since it opened are not counted.
             results = m_model->totals(sumFields);
@@ -403,6 +462,8 @@ qint64 RecordGrid::totalRowCount()
 {
     if (!m_model->isActive())
         return 0;
+    if (m_holding)
+        return m_heldRows.size();
     if (m_total < 0) {
         const QVariantList totals = m_model->totals({});
         m_total = totals.isEmpty() ? 0 : totals.first().toLongLong();
@@ -444,24 +505,33 @@ int RecordGrid::findNext(int column, const QString &value, bool wholeCell)
     if (!m_model->isActive() || column < 0 || column >= shown.size())
         return -1;
     const int start = currentRow() + 1;
+    const CellFormat format = shown.at(column).format;
+    const auto matches = [&](const QVariant &cell) {
+        const QString text = CellText(cell, format);
+        return wholeCell ? text.compare(value, Qt::CaseInsensitive) == 0
+                         : text.contains(value, Qt::CaseInsensitive);
+    };
+    if (m_holding) {
+        for (int row = start; row < m_model->rowCount(); ++row) {
+            if (matches(m_model->value(row, shown.at(column).field))) {
+                setCurrentRow(row);
+                return row;
+            }
+        }
+        return -1;
+    }
     // A fresh pass over the grid's own order finds rows not fetched yet without holding
     // them; only the rows up to the match are then fetched.
     PagedQuery pages(m_query->statement(), m_query->values(), pageKeys(m_sortKeys));
     const int at = int(pages.fields().indexOf(shown.at(column).field));
     if (at < 0)
         return -1;
-    const CellFormat format = shown.at(column).format;
     int row = 0;
     while (!pages.atEnd()) {
         for (const QVector<QVariant> &r : pages.next(PassPageSize)) {
-            if (row >= start) {
-                const QString text = CellText(r.at(at), format);
-                const bool match = wholeCell ? text.compare(value, Qt::CaseInsensitive) == 0
-                                             : text.contains(value, Qt::CaseInsensitive);
-                if (match) {
-                    setCurrentRow(row);
-                    return row;
-                }
+            if (row >= start && matches(r.at(at))) {
+                setCurrentRow(row);
+                return row;
             }
             ++row;
         }
@@ -483,7 +553,10 @@ GridSnapshot RecordGrid::snapshot()
 {
     GridSnapshot s;
     s.columns = m_model->columns();
-    if (m_model->isActive()) {
+    if (m_holding) {
+        s.heldFields = m_heldFields;
+        s.heldRows = sortedHeldRows();
+    } else if (m_model->isActive()) {
         s.statement = m_query->statement();
         s.values = m_query->values();
         s.keys = m_sortKeys;

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 class QTableView;
@@ -56,6 +58,11 @@ public:
     SharedQuery *query() const { return m_query; }
     // Runs the query again, or empties the grid when it is closed.
     void refresh();
+    // Shows rows computed elsewhere instead of a query's (the figures beside a chart), in
+    // the order given until a column title is clicked. They sort, find, print and export
+    // like a query's rows; a footer shows its texts and the row count, no sums.
+    void setRows(const QStringList &fields, const QList<QVector<QVariant>> &rows);
+    bool holdsRows() const { return m_holding; }
 
     // Widths become shares of the view's width, kept on resizing. Either way a column is
     // widened where its footer's text would not fit.
@@ -113,6 +120,7 @@ private:
     void updateFooter();
     void updateMarks();
     void runQuery(bool recount = true);
+    QList<QVector<QVariant>> sortedHeldRows() const;
 
     RecordModel *m_model;
     QTableView *m_view;
@@ -120,6 +128,9 @@ private:
     QPointer<SharedQuery> m_query;
     QPointer<GridFindDialog> m_findDialog;
     QList<SortKey> m_sortKeys;
+    bool m_holding = false;
+    QStringList m_heldFields;
+    QList<QVector<QVariant>> m_heldRows;
     QStringList m_footerTexts;
     QList<int> m_footerMinimum; // pixels each footer text needs
     qint64 m_total = -1;

@@ -55,6 +55,17 @@ QVariantList RecordModel::totals(const QStringList &sumFields) const
     return m_pages ? m_pages->totals(sumFields) : QVariantList();
 }
 
+void RecordModel::hold(const QStringList &fields, const QList<QVector<QVariant>> &rows)
+{
+    clear();
+    beginResetModel();
+    m_fields = fields;
+    m_rows = rows;
+    m_active = true;
+    mapColumns();
+    endResetModel();
+}
+
 void RecordModel::clear()
 {
     beginResetModel();

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void formulaLikeTextGuarded();
     void rtfTableFitsALandscapePage();
     void officeSuiteReadsTheExports();
+    void heldRowsExportInTheGridsOrder_data();
+    void heldRowsExportInTheGridsOrder();
 };
 
 void TestExport::extensionRule_data()
@@ -561,6 +563,42 @@ void TestExport::officeSuiteReadsTheExports()
              qPrintable(QString("table %1 mm, text %2 mm").arg(tableWidth).arg(textWidth)));
     for (const QString &title : titles)
         QVERIFY2(content.contains(title.toHtmlEscaped()), qPrintable(title));
+}
+
+void TestExport::heldRowsExportInTheGridsOrder_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("csv") << 2;
+    QTest::newRow("xlsx") << 5;
+}
+
+// Figures computed elsewhere (a chart's) go out as the grid shows them: its order, its texts,
+// numbers as numbers and card numbers with leading zeros as text.
+void TestExport::heldRowsExportInTheGridsOrder()
+{
+    QFETCH(int, format);
+    Fixture fx;
+    RecordGrid grid;
+    grid.setColumns(columns());
+    grid.setRows({ "增减积分", "会员卡号", "时间", "会员姓名" },
+                 { { 2.5, "007", "9:05:03", "甲" },
+                   { 10, "=1+1", QVariant(), "乙" },
+                   { -0.1, "12", "23:59:59", QVariant() } });
+    grid.setSortKeys({ { "增减积分", Qt::DescendingOrder } });
+    QTemporaryDir dir;
+    const QString path = GridExport::fileName(dir.filePath("held"), ExportFormat(format));
+    QVERIFY(GridExport::write(grid.snapshot(), path, ExportFormat(format)));
+    const QString guarded = format == 2 ? "'=1+1" : "=1+1";
+    QCOMPARE(readBack(path, ExportFormat(format)),
+             Readback::Table({ titles,
+                               { guarded, "乙", "", "10", "" },
+                               { "007", "甲", "", "2.5", "09:05:03" },
+                               { "12", "", "", "-0.1", "23:59:59" } }));
+    if (ExportFormat(format) == ExportFormat::Excel) {
+        const Readback::Sheet sheet = Readback::xlsxSheet(path);
+        QVERIFY(!sheet.at(2).at(0).number); // "007" stays text
+        QVERIFY(sheet.at(2).at(3).number);
+    }
 }
 
 HYJF_TEST_MAIN(TestExport)

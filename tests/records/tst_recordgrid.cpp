@@ -94,6 +94,7 @@ private Q_SLOTS:
     void scrollsToTheEndWhileSavesRun_data();
     void scrollsToTheEndWhileSavesRun();
     void failingQueryIsReportedNotShownEmpty();
+    void heldRowsSortFindCountAndPrint();
 };
 
 void TestRecordGrid::fetchesLazilyAndSumsInSql()
@@ -599,6 +600,57 @@ void TestRecordGrid::wholeJournalSortsAndSumsReadIndexes()
     }
     QVERIFY(pages >= 2); // the first page and those after it
     QVERIFY(sums >= 1);
+}
+
+// A grid of rows computed elsewhere (a chart's figures) behaves as a query's grid does.
+void TestRecordGrid::heldRowsSortFindCountAndPrint()
+{
+    Fixture fx;
+    RecordGrid grid;
+    grid.setColumns({ { "期间", {}, 100, CellFormat::Plain, GridFooter::label("合计") },
+                      { "金额", {}, 80, CellFormat::Plain, GridFooter::label("117.5") },
+                      { "人数", {}, 60, CellFormat::Plain, GridFooter::count() } });
+    grid.setRows({ "期间", "人数", "金额" },
+                 { { "2026-03", 3, 9.5 }, { "2026-01", QVariant(), 100 }, { "2026-02", 12, 8 } });
+    QVERIFY(grid.holdsRows());
+    QCOMPARE(grid.totalRowCount(), 3);
+    QCOMPARE(grid.fetchedRowCount(), 3);
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "2026-03", "2026-01", "2026-02" }));
+    QCOMPARE(grid.footerTexts(), QStringList({ "合计", "117.5", "3" }));
+
+    // Numbers sort by value (100 after 9.5), an empty cell first.
+    grid.columnTitleClick(1, false);
+    QCOMPARE(columnTexts(grid, 1), QStringList({ "8", "9.5", "100" }));
+    grid.columnTitleClick(2, false);
+    QCOMPARE(columnTexts(grid, 2), QStringList({ "", "3", "12" }));
+    grid.columnTitleClick(2, false);
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "2026-02", "2026-03", "2026-01" }));
+
+    grid.setCurrentRow(-1);
+    QCOMPARE(grid.findNext(0, "01", false), 2);
+    QCOMPARE(grid.findNext(0, "2026", false), -1);
+
+    // Print-out and export take the rows in the grid's order.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QTemporaryDir dir;
+    printer.setOutputFileName(dir.filePath("held.pdf"));
+    const QList<PrintedPage> pages = GridPrinter(grid.snapshot(), "统计").pages(&printer);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().rows,
+             QList<QStringList>({ { "2026-02", "8", "12" }, { "2026-03", "9.5", "3" }, { "2026-01", "100", "" } }));
+    QVERIFY(pages.first().footerRow);
+
+    // New rows replace the old; a query afterwards replaces the rows.
+    grid.setRows({ "期间", "金额" }, {});
+    QCOMPARE(grid.totalRowCount(), 0);
+    QCOMPARE(grid.footerTexts(), QStringList({ "合计", "117.5", "0" }));
+    addJournal({ { "A", "甲", 5, 0, "2026-03-02", "9:00:00" } });
+    fx.dm.ADOQuery8.setStatement("select 会员卡号 as 期间, 增减积分 as 金额 from 流水记录");
+    grid.setQuery(&fx.dm.ADOQuery8);
+    QVERIFY(!grid.holdsRows());
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "A" }));
+    QCOMPARE(grid.snapshot().heldRows.size(), 0);
 }
 
 HYJF_TEST_MAIN(TestRecordGrid)
