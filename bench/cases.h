@@ -23,6 +23,8 @@ void RegisterShopCases(const Shop &shop, qint64 exportRows, const QString &expor
 
 // The birthday lists and the member list's "显示全部".
 void RegisterMemberViewCases();
+// The business statistics of a year and of a month, from the request to the charts drawn.
+void RegisterStatsCases();
 // Card replacements; they refuse their old numbers from then on, so they run last.
 void RegisterCardReplacement(const Shop &shop);
 

@@ -235,6 +235,7 @@ int main(int argc, char **argv)
     RegisterShopCases(shop, qMin(options.exportRows, shop.journalRows), options.work);
     RegisterJournalWindowParts(QString());
     RegisterMemberViewCases();
+    RegisterStatsCases();
     RegisterStartup(options.work);
     RegisterCardReplacement(shop);
     RegisterImportCases(options.work);
@@ -304,6 +305,10 @@ int main(int argc, char **argv)
         timed(collector, "journal sort by 日期", "journal window: sort by 日期", journal, 2000),
     };
     lines << timed(collector, "member list show all", "member list “显示全部” with its footer", members, 300);
+    const QString business = busy + QStringLiteral(", ") + Count(shop.consumptionRows) + QStringLiteral(" consumption rows");
+    lines << timed(collector, "statistics, a year by month", "business statistics, last year by month", business, 500)
+          << timed(collector, "statistics, a year by day", "business statistics, last year by day", business, 500)
+          << timed(collector, "statistics, a month by day", "business statistics, a month by day", business, 500);
     for (const char *format : {"TXT", "CSV", "HTML", "RTF", "XLS"})
         lines << timed(collector, QStringLiteral("export ") + QLatin1String(format),
                        QStringLiteral("export, ") + QLatin1String(format), rows, 5000);

@@ -4,7 +4,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${HYJF_BUILD:-$ROOT/build}
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libpq-dev
-          libxlsxwriter-dev libzip-dev zlib1g-dev libgl1-mesa-dev)
+          libxlsxwriter-dev libzip-dev zlib1g-dev libgl1-mesa-dev
+          qt6-charts-dev libqt6opengl6-dev)
 
 # What the program needs at run time and does not link (drivers, fonts, translations) is
 # listed once, in packaging/runtime-packages, which the Debian package depends on; the

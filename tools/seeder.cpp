@@ -96,6 +96,7 @@ bool SeedDatabase(const DatabaseLocation &location, const SeedOptions &options, 
         RowWriter journal(QStringLiteral("流水记录"), {"编号", "会员卡号", "会员姓名", "增减积分", "增减原因", "退/换货说明", "兑换礼品", "返现金", "日期", "时间", "经手人"});
         RowWriter line(QStringLiteral("消费记录"), {"编号", "会员卡号", "会员姓名", "商品", "单位", "数量", "消费金额", "增减原因", "退/换货说明", "日期", "时间", "经手人"});
         const QDate firstDay = today.addDays(-3 * 365);
+        const int days = qMax(1, int(firstDay.daysTo(today)));
         int referrals = 0;
         for (int i = 0; i < options.members; ++i) {
             Member m{QStringLiteral("8800%1").arg(i + 1, 6, 10, QLatin1Char('0')),
@@ -109,7 +110,8 @@ bool SeedDatabase(const DatabaseLocation &location, const SeedOptions &options, 
                 refCard = members.at(referrer).card;
                 refName = members.at(referrer).name;
             }
-            const QDate issued = firstDay.addDays(qint64(i) * 30 / qMax(1, options.members));
+            // Cards come into use all through the history, a steady stream of new members.
+            const QDate issued = firstDay.addDays(qint64(i) * days / qMax(1, options.members));
             m.row = QVariantList{m.card, m.name, rng.bounded(2) ? QStringLiteral("女") : QStringLiteral("男"), id,
                      Clock::dateText(birth), QStringLiteral("%1-%2").arg(birth.month()).arg(birth.day()),
                      QStringLiteral("%1%2号").arg(streets.at(rng.bounded(streets.size()))).arg(rng.bounded(1, 300)),
@@ -126,12 +128,14 @@ bool SeedDatabase(const DatabaseLocation &location, const SeedOptions &options, 
         }
 
         // History, oldest first, so journal numbers rise with the dates.
-        const int days = qMax(1, int(firstDay.daysTo(today)));
         const int history = options.journal - referrals;
         qint64 linesWritten = 0;
         for (int n = 1; n <= history && !members.isEmpty(); ++n) {
-            Member &m = members[rng.bounded(members.size())];
             const QDate day = firstDay.addDays(qint64(n) * days / qMax(1, history));
+            // Only members whose card is in use by then buy anything.
+            const qint64 inUse = qBound<qint64>(1, qint64(firstDay.daysTo(day)) * members.size() / days + 1,
+                                                members.size());
+            Member &m = members[rng.bounded(int(inUse))];
             const QString date = Clock::dateText(day);
             const QString time = QTime(8, 0).addSecs(rng.bounded(13 * 3600)).toString(QStringLiteral("HH:mm:ss"));
             const QString number = journalNumber(n);

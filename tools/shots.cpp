@@ -30,10 +30,13 @@
 #include "points/zengjiajifenfrm.h"
 #include "receipts/reportlayouts.h"
 #include "receipts/reportreceipt.h"
+#include "stats/chartpanel.h"
+#include "stats/jingyingtongjifrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -42,7 +45,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTextStream>
 
 namespace {
@@ -51,6 +56,18 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// The statistics window reads its figures on worker threads: wait for them.
+void waitForFigures(QWidget *w)
+{
+    auto *stats = qobject_cast<Tjingyingtongji *>(w);
+    QElapsedTimer clock;
+    clock.start();
+    while (stats && stats->isComputing() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
 }
 
 bool save(QWidget *w, const QString &dir, const QString &name)
@@ -194,7 +211,7 @@ int main(int argc, char **argv)
     for (const MenuItemEntry &entry : MenuItems()) {
         if (entry.windowClass.isEmpty() || !WindowRegistry::hasWindow(entry.windowClass))
             continue;
-        mainWindow.openChildWindow(entry.title, entry.windowClass);
+        waitForFigures(mainWindow.openChildWindow(entry.title, entry.windowClass));
         ok &= save(&mainWindow, out, entry.windowClass);
         mainWindow.clientArea()->closeAllSubWindows();
         settle();
@@ -381,6 +398,21 @@ int main(int argc, char **argv)
             mainWindow.clientArea()->closeAllSubWindows();
             settle();
         }
+    }
+
+    // The business statistics of this year, chart by chart.
+    if (auto *stats = qobject_cast<Tjingyingtongji *>(
+            mainWindow.openChildWindow(QStringLiteral("经营统计"), QStringLiteral("Tjingyingtongji")))) {
+        waitForFigures(stats);
+        stats->yearButton->click();
+        waitForFigures(stats);
+        for (int tab = 0; tab < stats->chartTabs->count(); ++tab) {
+            stats->chartTabs->setCurrentIndex(tab);
+            auto *panel = static_cast<ChartPanel *>(stats->chartTabs->widget(tab));
+            ok &= save(&mainWindow, out, QStringLiteral("Tjingyingtongji-") + panel->objectName());
+        }
+        mainWindow.clientArea()->closeAllSubWindows();
+        settle();
     }
 
     mainWindow.setAttribute(Qt::WA_DeleteOnClose, false);

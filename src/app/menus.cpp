@@ -38,6 +38,7 @@ const QList<MenuItemEntry> &MenuItems()
         {QStringLiteral("查询报表"), QStringLiteral("会员卡挂失记录"), QStringLiteral("Tkoutoujilu"), QStringLiteral("会员卡挂失记录")},
         {QStringLiteral("查询报表"), QStringLiteral("会员卡更换历史记录"), QStringLiteral("Tguashilishi"), QStringLiteral("会员卡更换历史记录")},
         {QStringLiteral("查询报表"), QStringLiteral("会员生日提醒"), QStringLiteral("Tshengri"), QStringLiteral("会员生日提醒")},
+        {QStringLiteral("查询报表"), QStringLiteral("经营统计"), QStringLiteral("Tjingyingtongji"), QStringLiteral("经营统计")},
         {QStringLiteral("系统帮助"), QStringLiteral("帮助"), {}, {}},
         {QStringLiteral("系统帮助"), QStringLiteral("关于"), {}, {}},
     };

@@ -16,6 +16,7 @@
 #include "points/windows.h"
 #include "receipts/windows.h"
 #include "records/windows.h"
+#include "stats/windows.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,6 +31,7 @@ void RegisterAllWindows()
     RegisterCardsWindows();
     RegisterPointsWindows();
     RegisterMaintenanceWindows();
+    RegisterStatsWindows();
 }
 
 int RunProgram(int argc, char **argv)

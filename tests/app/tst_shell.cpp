@@ -71,12 +71,17 @@ void TestShell::menusAndToolbarInOrder()
     for (QAction *a : w.menuBar()->actions())
         menus << a->text();
     QCOMPARE(menus, MenuNames());
-    QCOMPARE(MenuItems().size(), 29);
-    QStringList system;
-    for (QAction *a : w.menuBar()->actions().first()->menu()->actions())
-        system << a->text();
-    QCOMPARE(system, QStringList({"操作人员及权限设置", "修改密码", "店铺名称及小票打印设置", "数据备份", "数据恢复",
-                                  "积分手动清零", "历史数据清除", "数据初始化", "退出系统"}));
+    QCOMPARE(MenuItems().size(), 30);
+    const auto itemsOf = [&w](int menu) {
+        QStringList items;
+        for (QAction *a : w.menuBar()->actions().at(menu)->menu()->actions())
+            items << a->text();
+        return items;
+    };
+    QCOMPARE(itemsOf(0), QStringList({"操作人员及权限设置", "修改密码", "店铺名称及小票打印设置", "数据备份", "数据恢复",
+                                      "积分手动清零", "历史数据清除", "数据初始化", "退出系统"}));
+    QCOMPARE(itemsOf(4), QStringList({"会员积分增减历史记录", "会员消费记录", "会员卡挂失记录", "会员卡更换历史记录",
+                                      "会员生日提醒", "经营统计"}));
     QStringList buttons;
     for (const ToolButtonEntry &b : ToolButtons()) {
         QVERIFY(w.toolButton(b.caption));

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers this subsystem's window classes with the shell.
+void RegisterStatsWindows();
