@@ -111,11 +111,11 @@ void TestLogin::loginRecordsOperatorAndTypedPassword()
     QCOMPARE(CurrentOperatorCode(), QString("0002"));
     QCOMPARE(CurrentOperatorPassword(), QString("pASS"));
     QCOMPARE(shell.operatorText, QString("当前用户为:0002"));
-    // Each flag's item, and the two imports that follow flags 8 and 22.
-    QCOMPARE(shell.items.size(), 25);
+    // Each flag's item, the two imports that follow flags 8 and 22, and 经营统计 following the journal's.
+    QCOMPARE(shell.items.size(), 26);
     QCOMPARE(shell.buttons.size(), 7);
     QVERIFY(shell.items["消费积分"] && shell.items["会员生日提醒"] && shell.items["会员卡类别设置"]);
-    QVERIFY(!shell.items["操作人员及权限设置"] && !shell.items["数据恢复"]);
+    QVERIFY(!shell.items["操作人员及权限设置"] && !shell.items["数据恢复"] && !shell.items["经营统计"]);
     QVERIFY(shell.items.contains("导入会员资料") && !shell.items["导入会员资料"] && !shell.items["导入商品档案"]);
     QVERIFY(shell.buttons["消费积分"] && shell.buttons["生日提醒"] && !shell.buttons["会员管理"]);
 }
