@@ -24,11 +24,13 @@ inline void AddStatsShop(Fixture &fx)
     for (int i = 1; i <= 22; ++i)
         member(QString("B%1").arg(i, 2, 10, QChar('0')), QString("会员%1").arg(i), "银卡", "2026-02-01", 0);
 
-    const auto journal = [&fx](const QString &date, const QString &card, const QVariant &reason, double points,
-                               double cash) {
+    // Journal numbers are unique (a server's index refuses a second one).
+    int number = 0;
+    const auto journal = [&fx, &number](const QString &date, const QString &card, const QVariant &reason,
+                                        double points, double cash) {
         fx.exec("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 返现金, 日期, 时间, 经手人) "
-                "values ('0000000001', ?, '', ?, ?, ?, ?, '10:00:00', '0001')",
-                {card, points, reason, cash, date});
+                "values (?, ?, '', ?, ?, ?, ?, '10:00:00', '0001')",
+                {QString("%1").arg(++number, 10, 10, QChar('0')), card, points, reason, cash, date});
     };
     journal("2025-01-15", "A001", "购物消费", 8, 0);
     journal("2025-12-31", "A001", "购物消费", 12.34, 0);
