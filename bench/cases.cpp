@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -24,6 +26,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -85,6 +88,25 @@ void lookUp(MemberPanel *panel, const QString &card)
 {
     panel->cardEdit()->setText(card);
     panel->LookUpCard();
+}
+
+// Until the grid's footer shows its figures (counted on a worker); false after a minute.
+bool waitForFooter(RecordGrid *grid)
+{
+    if (!grid->isCounting())
+        return true;
+    QEventLoop loop;
+    QObject::connect(grid, &RecordGrid::footerReady, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !grid->isCounting();
+}
+
+// The footer counts every row of the journal: the saves of earlier cases have added rows
+// since the shop was opened.
+bool countsWholeJournal(RecordGrid *grid)
+{
+    return grid->footerText(1) == Sql::text(Sql::scalar(QStringLiteral("select count(*) from 流水记录")));
 }
 
 // Runs saves through a window's "确定"; each iteration's member and inputs are set up
@@ -349,10 +371,9 @@ void RegisterJournalWindowParts(const QString &suffix)
             TDM1::instance()->ADOQuery8.close();
             state.ResumeTiming();
             std::unique_ptr<Txiangxijilu> w(openJournalOnAllRows());
+            const bool counted = waitForFooter(w->recordGrid);
             state.PauseTiming();
-            // The saves of earlier cases have added rows since the shop was opened.
-            const QString counted = w->recordGrid->footerText(1);
-            const bool whole = counted == Sql::text(Sql::scalar(QStringLiteral("select count(*) from 流水记录")));
+            const bool whole = counted && countsWholeJournal(w->recordGrid);
             w.reset();
             state.ResumeTiming();
             if (!whole) {
@@ -374,6 +395,52 @@ void RegisterJournalWindowParts(const QString &suffix)
                 state.SkipWithError("the journal window read no rows");
         }
     })->Iterations(1)->Repetitions(5);
+
+    // The longest the window leaves its events waiting from the click on 查询 until the footer
+    // shows its figures: the click itself (the first rows), then each turn of the event loop
+    // while the footer is counted, seen by a timer due every millisecond.
+    benchmark::RegisterBenchmark(
+        (QStringLiteral("journal window pause") + suffix).toStdString().c_str(),
+        [](State &state) {
+            try {
+                for (auto _ : state) {
+                    TDM1::instance()->ADOQuery8.close();
+                    auto w = std::make_unique<Txiangxijilu>();
+                    w->resize(w->childSize());
+                    w->show();
+                    w->allDatesBox->setChecked(true);
+                    w->allMembersBox->setChecked(true);
+                    QCoreApplication::processEvents();
+                    QElapsedTimer clock;
+                    clock.start();
+                    w->queryButtonClick();
+                    qint64 last = clock.nsecsElapsed();
+                    qint64 longest = last;
+                    QTimer tick;
+                    tick.setInterval(1);
+                    QObject::connect(&tick, &QTimer::timeout, [&] {
+                        const qint64 now = clock.nsecsElapsed();
+                        longest = qMax(longest, now - last);
+                        last = now;
+                    });
+                    tick.start();
+                    const bool counted = waitForFooter(w->recordGrid);
+                    longest = qMax(longest, clock.nsecsElapsed() - last);
+                    state.SetIterationTime(double(longest) / 1e9);
+                    if (!counted || !countsWholeJournal(w->recordGrid)) {
+                        state.SkipWithError("the footer does not count every row");
+                        break;
+                    }
+                }
+            } catch (const DbError &e) {
+                state.SkipWithError(e.text().toStdString().c_str());
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 
     add(QStringLiteral("journal footer") + suffix, [](State &state) {
         TDM1::instance()->ADOQuery8.close();

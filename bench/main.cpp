@@ -353,11 +353,21 @@ int main(int argc, char **argv)
     serverLines << first
                 << beside("journal footer", "journal footer (server)", "journal window on all rows: its footer", journal,
                           1000);
-    // The grid counts its footer before it returns to the event loop (RecordGrid::updateFooter).
+    // The footer is counted on a worker: the window answers when its longest pause, the first
+    // rows included, stays within what the first rows may take.
+    const auto answers = [&collector](const char *name) {
+        const QString key = QLatin1String(name);
+        if (!collector.medians.contains(key))
+            return collector.errors.value(key, QStringLiteral("did not run"));
+        const double pause = collector.medians.value(key);
+        return (pause <= 100 ? QStringLiteral("yes, longest pause ") : QStringLiteral("no, longest pause "))
+               + Millis(pause);
+    };
     ResultLine freeze{"journal window: the window answers while the footer is counted", journal,
-                      QStringLiteral("no: the footer is counted before the rows show"), "yes"};
-    freeze.beside = QStringLiteral("no");
-    freeze.ratio = 2;
+                      answers("journal window pause (server)"), QStringLiteral("yes (pauses ≤ 100 ms)")};
+    freeze.beside = answers("journal window pause");
+    freeze.measured = collector.medians.contains(QStringLiteral("journal window pause (server)"));
+    freeze.ratio = collector.medians.value(QStringLiteral("journal window pause (server)")) / 100;
     serverLines << freeze;
     ResultLine lookupFar = timed(collector, "LookUpCard (20 ms away)", "a counter 20 ms away: `LookUpCard`", busy, 100);
     ResultLine saveFar = timed(collector, "purchase save (20 ms away)", "a counter 20 ms away: purchase save, 5 lines",

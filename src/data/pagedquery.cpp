@@ -267,7 +267,7 @@ QList<QVector<QVariant>> PagedQuery::next(int count)
     return rows;
 }
 
-QVariantList PagedQuery::totals(const QStringList &sumFields) const
+BoundStatement PagedQuery::totalsStatement(const QStringList &sumFields) const
 {
     QStringList terms{QStringLiteral("count(*)")};
     for (const QString &f : sumFields)
@@ -282,11 +282,17 @@ QVariantList PagedQuery::totals(const QStringList &sumFields) const
             values << m_bound;
         }
     }
-    QSqlQuery q = Sql::exec(statement, values);
+    return {statement, values};
+}
+
+QVariantList PagedQuery::totals(const QStringList &sumFields) const
+{
+    const BoundStatement s = totalsStatement(sumFields);
+    QSqlQuery q = Sql::exec(s.text, s.values);
     QVariantList result;
     if (q.next())
-        for (int i = 0; i < terms.size(); ++i)
-            result << q.value(i);
+        for (qsizetype i = 0; i <= sumFields.size(); ++i)
+            result << q.value(int(i));
     q.finish();
     return result;
 }

@@ -7,6 +7,13 @@
 #include <QVariantList>
 #include <QVector>
 
+// A statement and the values bound to it.
+struct BoundStatement
+{
+    QString text;
+    QVariantList values;
+};
+
 struct PageKey
 {
     QString field;
@@ -39,6 +46,9 @@ public:
     // count(*) and the sums of the given fields over the same rows (count first), each sum
     // as Sql::decimalSum gives it.
     QVariantList totals(const QStringList &sumFields) const;
+    // The statement totals() runs, for a connection of its own (ReadConnection): one row of
+    // 1 + sumFields.size() values.
+    BoundStatement totalsStatement(const QStringList &sumFields) const;
     qint64 count() const;
 
 private:

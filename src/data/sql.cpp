@@ -208,6 +208,11 @@ void observeStatements(StatementObserver o)
     observer() = std::move(o);
 }
 
+void noteStatement(const QString &statement, const QVariantList &values)
+{
+    observe(statement, values);
+}
+
 QSqlQuery exec(const QString &statement, const QVariantList &values)
 {
     return readAgainWhenLost(statement, [&] { return execOnce(statement, values); });

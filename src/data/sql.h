@@ -50,6 +50,9 @@ std::optional<QSqlRecord> firstRow(const QString &statement, const QVariantList 
 // the benchmark look at what the program sends this way.
 using StatementObserver = std::function<void(const QString &statement, const QVariantList &values)>;
 void observeStatements(StatementObserver observer);
+// Tells the observer of a statement that a connection of its own runs on a worker thread; called
+// on this thread as the statement is handed over, since the observer is not made for threads.
+void noteStatement(const QString &statement, const QVariantList &values);
 // execute(), scalar() and firstRow() keep their statements prepared on the connection;
 // the data module drops them before it closes the connection.
 void forgetPreparedStatements();

@@ -3,6 +3,7 @@
 #include "common/reportpreview.h"
 #include "common/windowsupport.h"
 #include "data/dm1frm.h"
+#include "data/readconnection.h"
 #include "data/sql.h"
 #include "gridfind.h"
 #include "gridprint.h"
@@ -11,6 +12,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -28,6 +31,41 @@ namespace {
 
 // Room a footer cell needs around its text: the item view's text margins and the grid line.
 constexpr int FooterTextMargin = 10;
+
+// A footer figure still being counted.
+const QString CountingText = QStringLiteral("…");
+
+} // namespace
+
+// The footer's count and sums, or why they could not be read.
+struct GridTotals
+{
+    QVariantList values;
+    QString error;
+};
+
+namespace {
+
+// On a worker thread: the totals statement over a connection of its own, so the window's
+// connection and thread stay free for the rows while millions of them are added up.
+GridTotals countTotals(const DatabaseLocation &location, const BoundStatement &statement, int terms,
+                       const std::shared_ptr<std::atomic_bool> &dropped)
+{
+    GridTotals t;
+    if (*dropped)
+        return t;
+    try {
+        const ReadConnection db(location);
+        QSqlQuery q = db.exec(statement.text, statement.values);
+        if (q.next())
+            for (int i = 0; i < terms; ++i)
+                t.values << q.value(i);
+    } catch (const DbError &e) {
+        t.values.clear();
+        t.error = e.text();
+    }
+    return t;
+}
 
 } // namespace
 
@@ -108,6 +146,7 @@ RecordGrid::~RecordGrid()
     // RecordGrid; the signals they send on the way must no longer reach the handlers above.
     for (QObject *part : findChildren<QObject *>())
         disconnect(part, nullptr, this, nullptr);
+    stopCounting();
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
 }
@@ -370,36 +409,92 @@ bool RecordGrid::hasFooter() const
 
 void RecordGrid::updateFooter()
 {
+    stopCounting();
     const QList<GridColumn> shown = m_model->columns();
     // A cell past the last column is refused (and its item never freed): columns first.
     m_footer->setColumnCount(int(shown.size()));
-    m_footerTexts.clear();
+    m_sumFields.clear();
     const bool any = hasFooter();
     m_footer->setVisible(any);
-    if (!any)
+    if (!any) {
+        m_footerTexts.clear();
+        Q_EMIT footerReady();
         return;
-    QStringList sumFields;
+    }
     bool needsSql = false;
     for (const GridColumn &c : shown) {
         if (c.footer.kind == GridFooter::Count)
             needsSql = true;
         if (c.footer.kind == GridFooter::Sum && m_model->fields().contains(c.field)) {
             needsSql = true;
-            if (!sumFields.contains(c.field))
-                sumFields << c.field;
+            if (!m_sumFields.contains(c.field))
+                m_sumFields << c.field;
         }
     }
+    if (m_holding || !needsSql || !m_model->isActive()) {
+        showFooter(m_holding ? QVariantList{qint64(m_heldRows.size())} : QVariantList(), false);
+        Q_EMIT footerReady();
+        return;
+    }
+    // Over the rows the grid reads: saves made since it opened are not counted.
+    const BoundStatement statement = m_model->totalsStatement(m_sumFields);
+    Sql::noteStatement(statement.text, statement.values);
+    m_countDropped = std::make_shared<std::atomic_bool>(false);
+    auto *watcher = new QFutureWatcher<GridTotals>(this);
+    m_counting = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { countDone(watcher); });
+    watcher->setFuture(QtConcurrent::run(countTotals, ReadConnection::currentLocation(), statement,
+                                         int(m_sumFields.size()) + 1, m_countDropped));
+    showFooter({}, true);
+}
+
+void RecordGrid::countDone(QFutureWatcher<GridTotals> *watcher)
+{
+    if (watcher != m_counting)
+        return; // an older run's count
+    const GridTotals totals = watcher->result();
+    m_counting = nullptr;
+    m_countDropped.reset();
+    watcher->deleteLater();
+    showFooter(totals.values, false);
+    if (!totals.error.isEmpty())
+        ShowStandardError(totals.error, this);
+    // The message waits for the clerk: the rows may have been run again meanwhile.
+    if (!m_counting)
+        Q_EMIT footerReady();
+}
+
+void RecordGrid::stopCounting()
+{
+    if (!m_counting)
+        return;
+    // The worker cannot be stopped mid-statement; its result goes nowhere.
+    *m_countDropped = true;
+    disconnect(m_counting, nullptr, this, nullptr);
+    m_counting->deleteLater();
+    m_counting = nullptr;
+    m_countDropped.reset();
+}
+
+void RecordGrid::countFooterNow()
+{
+    if (!m_counting)
+        return;
+    stopCounting();
     QVariantList results;
-    if (m_holding) {
-        results << qint64(m_heldRows.size());
-    } else if (needsSql && m_model->isActive()) {
-        try {
-            // Over the rows the grid reads: saves made since it opened are not counted.
-            results = m_model->totals(sumFields);
-        } catch (const DbError &e) {
-            ShowStandardError(e.text(), this);
-        }
+    try {
+        results = m_model->totals(m_sumFields);
+    } catch (const DbError &e) {
+        ShowStandardError(e.text(), this);
     }
+    showFooter(results, false);
+    Q_EMIT footerReady();
+}
+
+void RecordGrid::showFooter(const QVariantList &results, bool pending)
+{
+    const QList<GridColumn> shown = m_model->columns();
+    m_footerTexts.clear();
     if (!results.isEmpty())
         m_total = results.first().toLongLong();
     for (const GridColumn &c : shown) {
@@ -411,12 +506,16 @@ void RecordGrid::updateFooter()
             text = c.footer.text;
             break;
         case GridFooter::Count:
-            if (!results.isEmpty())
+            if (pending)
+                text = CountingText;
+            else if (!results.isEmpty())
                 text = QString::number(results.first().toLongLong());
             break;
         case GridFooter::Sum: {
-            const qsizetype at = sumFields.indexOf(c.field);
-            if (at >= 0 && at + 1 < results.size()) {
+            const qsizetype at = m_sumFields.indexOf(c.field);
+            if (at >= 0 && pending) {
+                text = CountingText;
+            } else if (at >= 0 && at + 1 < results.size()) {
                 text = Sql::decimalSumText(results.at(at + 1));
                 if (text.isEmpty())
                     text = QStringLiteral("0");
@@ -429,7 +528,7 @@ void RecordGrid::updateFooter()
     for (int i = 0; i < m_footerTexts.size(); ++i) {
         auto *item = new QTableWidgetItem(m_footerTexts.at(i));
         item->setTextAlignment(int(shown.at(i).footer.alignment | Qt::AlignVCenter));
-        item->setToolTip(m_footerTexts.at(i));
+        item->setToolTip(m_footerTexts.at(i) == CountingText ? QStringLiteral("正在统计…") : m_footerTexts.at(i));
         m_footer->setItem(0, i, item);
     }
     m_footer->ensurePolished(); // the style sheet's type size
@@ -561,6 +660,8 @@ GridSnapshot RecordGrid::snapshot()
         s.values = m_query->values();
         s.keys = m_sortKeys;
     }
+    // The print-out and the export carry the figures, not the placeholder.
+    countFooterNow();
     if (hasFooter())
         s.footerTexts = m_footerTexts;
     return s;

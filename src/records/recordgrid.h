@@ -12,9 +12,15 @@
 #include <QVector>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
+
 class QTableView;
 class QTableWidget;
 class RecordModel;
+struct GridTotals;
+template<typename T>
+class QFutureWatcher;
 
 // The read-only record grid of the record windows (journal, consumption, replacement and
 // verbal loss histories, member list, birthday list, product catalogue).
@@ -23,6 +29,10 @@ class RecordModel;
 // refreshed or closed, the grid runs it again (or empties). Rows are fetched as the view
 // scrolls; the footer's counts and sums, the sort, the find, the print-out and the export
 // are SQL over the whole query, so a million-row journal opens, sorts and sums at once.
+// The count and sums are read on a worker thread over a connection of their own: the first
+// rows show at once, the footer's figures read "…" until they arrive, and a newer run of the
+// query drops a count still under way. (A grid over a temporary table, which only the
+// program's own connection sees, must therefore not count in its footer.)
 //
 //   auto *grid = new RecordGrid(this);
 //   grid->setObjectName("journalGrid");
@@ -84,6 +94,8 @@ public:
     QString footerText(int column) const;
     QStringList footerTexts() const;
     bool hasFooter() const;
+    // True while the footer's count and sums are being read; footerReady() follows.
+    bool isCounting() const { return m_counting != nullptr; }
 
     int currentRow() const;
     void setCurrentRow(int row);
@@ -111,6 +123,9 @@ Q_SIGNALS:
     void rowDoubleClicked(int row);
     // After every run of the query (also when it failed or was closed).
     void refreshed();
+    // The footer shows the figures of the current rows (after each new count, also when it
+    // failed or there was nothing to count).
+    void footerReady();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,6 +133,10 @@ protected:
 private:
     void applyWidths();
     void updateFooter();
+    void countDone(QFutureWatcher<GridTotals> *watcher);
+    void countFooterNow();
+    void stopCounting();
+    void showFooter(const QVariantList &results, bool pending);
     void updateMarks();
     void runQuery(bool recount = true);
     QList<QVector<QVariant>> sortedHeldRows() const;
@@ -132,6 +151,9 @@ private:
     QStringList m_heldFields;
     QList<QVector<QVariant>> m_heldRows;
     QStringList m_footerTexts;
+    QStringList m_sumFields; // of the footer, in the order of the count's results
+    QFutureWatcher<GridTotals> *m_counting = nullptr;
+    std::shared_ptr<std::atomic_bool> m_countDropped; // tells a queued count not to start
     QList<int> m_footerMinimum; // pixels each footer text needs
     qint64 m_total = -1;
     bool m_fit = false;

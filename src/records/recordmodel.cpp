@@ -55,6 +55,11 @@ QVariantList RecordModel::totals(const QStringList &sumFields) const
     return m_pages ? m_pages->totals(sumFields) : QVariantList();
 }
 
+BoundStatement RecordModel::totalsStatement(const QStringList &sumFields) const
+{
+    return m_pages ? m_pages->totalsStatement(sumFields) : BoundStatement();
+}
+
 void RecordModel::hold(const QStringList &fields, const QList<QVector<QVariant>> &rows)
 {
     clear();

@@ -29,6 +29,8 @@ public:
     void run(const QString &statement, const QVariantList &values, const QList<SortKey> &keys = {});
     // count(*) and sums over the rows the model reads (count first); empty when inactive.
     QVariantList totals(const QStringList &sumFields) const;
+    // The statement of totals(), for a connection of its own; empty text when inactive.
+    BoundStatement totalsStatement(const QStringList &sumFields) const;
     // Shows rows given in full (fields names their values' columns): nothing to fetch.
     void hold(const QStringList &fields, const QList<QVector<QVariant>> &rows);
     void clear();

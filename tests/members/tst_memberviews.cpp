@@ -8,6 +8,7 @@
 #include "records/xiangxijilufrm.h"
 #include "support/capture.h"
 #include "support/fixture.h"
+#include "support/footer.h"
 #include "support/login.h"
 #include "support/members.h"
 #include "support/testmain.h"
@@ -186,6 +187,7 @@ void TestMemberViews::pointsFilter()
     if (message.isEmpty()) {
         QVERIFY(fx.dialogs.messages.isEmpty());
         QCOMPARE(gridCards(w.memberGrid()), cards);
+        QVERIFY(WaitForFooter(w.memberGrid()));
         QCOMPARE(w.memberGrid()->footerText(1), QString::number(cards.size()));
     } else {
         QCOMPARE(fx.dialogs.texts(), QStringList { message });
@@ -228,6 +230,7 @@ void TestMemberViews::categoryFilterAndFooter()
     QTest::keyClick(w.categoryBox()->lineEdit(), Qt::Key_Return);
     QCOMPARE(w.memberGrid()->query(), &fx.dm.ADOQuery6);
     QCOMPARE(gridCards(w.memberGrid()), cards);
+    QVERIFY(WaitForFooter(w.memberGrid()));
     QCOMPARE(w.memberGrid()->footerText(0), QString("合计数量"));
     QCOMPARE(w.memberGrid()->footerText(1), QString::number(cards.size()));
     // The all-members query is not touched by the category filter.
@@ -267,6 +270,7 @@ void TestMemberViews::listKeepsItsRowsBetweenOpenings()
     w = open();
     QCOMPARE(gridCards(w->memberGrid()), QStringList({ "002", "003" }));
     w->showAllButton()->click();
+    QVERIFY(WaitForFooter(w->memberGrid()));
     QCOMPARE(w->memberGrid()->footerText(1), QString("4"));
     main.clientArea()->closeAllSubWindows();
     main.setAttribute(Qt::WA_DeleteOnClose, false);

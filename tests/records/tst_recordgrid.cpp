@@ -9,6 +9,7 @@
 #include "records/recordmodel.h"
 #include "support/capture.h"
 #include "support/fixture.h"
+#include "support/footer.h"
 #include "support/queryplan.h"
 #include "support/testmain.h"
 
@@ -24,6 +25,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <limits>
 
@@ -62,6 +65,24 @@ QList<GridColumn> journalColumns()
              { "时间", {}, 100, CellFormat::Time } };
 }
 
+// A result whose count takes a while on either engine: a number of rows made as they are
+// read (the first page costs nothing), then the journal's rows.
+const QString SlowStatement = "select i as 数量, i % 10 as 尾数 from (with recursive n(i) as "
+                              "(select 1 union all select i + 1 from n where i < cast(? as integer)) "
+                              "select i from n) as 数 union all select 0, 增减积分 from 流水记录";
+
+QList<GridColumn> slowColumns()
+{
+    return { { "数量", {}, 80, CellFormat::Plain, GridFooter::count() },
+             { "尾数", {}, 80, CellFormat::Plain, GridFooter::sum() } };
+}
+
+// The footer of SlowStatement over made rows (a multiple of 10) and journal rows of 1 point.
+QStringList slowFooter(int madeRows, int journalRows)
+{
+    return { QString::number(madeRows + journalRows), QString::number(madeRows / 10 * 45 + journalRows) };
+}
+
 QStringList columnTexts(RecordGrid &grid, int column)
 {
     QStringList texts;
@@ -95,6 +116,9 @@ private Q_SLOTS:
     void scrollsToTheEndWhileSavesRun();
     void failingQueryIsReportedNotShownEmpty();
     void heldRowsSortFindCountAndPrint();
+    void windowAnswersWhileFooterIsCounted();
+    void olderCountNeverShows_data();
+    void olderCountNeverShows();
 };
 
 void TestRecordGrid::fetchesLazilyAndSumsInSql()
@@ -110,6 +134,9 @@ void TestRecordGrid::fetchesLazilyAndSumsInSql()
 
     query.setStatement("select * from 流水记录 where 会员卡号 >= ?", { "C" });
     QCOMPARE(grid.fetchedRowCount(), RecordModel::BatchSize);
+    // The rows show first; the figures follow from a worker.
+    QCOMPARE(grid.footerTexts(), QStringList({ "合计次数", "…", "…", "…", "", "" }));
+    QVERIFY(WaitForFooter(&grid));
     // What the rows add up to as they show (0.3, not 0.30000000000000004), in whole numbers.
     qint64 cash = 0, tenths = 0;
     for (int i = 1; i <= 100000; ++i) {
@@ -132,6 +159,7 @@ void TestRecordGrid::fetchesLazilyAndSumsInSql()
     // An empty result: footer count 0 and sums 0.
     query.setStatement("select * from 流水记录 where 会员卡号 = ?", { "nobody" });
     QCOMPARE(grid.fetchedRowCount(), 0);
+    QVERIFY(WaitForFooter(&grid));
     QCOMPARE(grid.footerTexts(), QStringList({ "合计次数", "0", "0", "0", "", "" }));
 
     query.close();
@@ -166,6 +194,7 @@ void TestRecordGrid::footerAddsAsShown()
     grid.setColumns(journalColumns());
     grid.setQuery(&query);
     query.setStatement("select * from 流水记录");
+    QVERIFY(WaitForFooter(&grid));
     QCOMPARE(grid.footerTexts().mid(2, 2), sums);
     // The print-out and the exports take the footer the grid shows.
     QCOMPARE(grid.snapshot().footerTexts.mid(2, 2), sums);
@@ -236,6 +265,7 @@ void TestRecordGrid::sortsByOneAndByTwoColumns()
     // The sort stays when the query gives new rows, and the footer sums all of them.
     fx.dm.ADOQuery8.setStatement("select * from 流水记录 where 增减积分 > ?", { 2 });
     QCOMPARE(columnTexts(grid, 0), QStringList({ "A", "C", "D" }));
+    QVERIFY(WaitForFooter(&grid));
     QCOMPARE(grid.footerText(3), "13");
     // A query lacking the sort field shows its rows unsorted instead of failing.
     fx.dm.ADOQuery8.setStatement("select 会员姓名, 增减积分 from 流水记录");
@@ -304,6 +334,7 @@ void TestRecordGrid::everyGridOfAQueryShowsItsRows()
     addJournal({ { "C", "丙", 2, 0, "2026-03-03", "9:00:00" } });
     fx.dm.ADOQuery8.refresh();
     QCOMPARE(second.totalRowCount(), 3);
+    QVERIFY(WaitForFooter(&second));
     QCOMPARE(second.footerText(1), "3");
 }
 
@@ -457,6 +488,21 @@ void TestRecordGrid::failingQueryIsReportedNotShownEmpty()
     QCoreApplication::processEvents();
     QCOMPARE(fx.dialogs.texts().size(), 1);
     QVERIFY2(fx.dialogs.lastText().contains(overflow), qPrintable(fx.dialogs.lastText()));
+
+    // The footer's count meets such a failure on its own connection while the rows show: it
+    // is said once, and the figures stay empty rather than counting on.
+    query.setStatement("select i as 会员卡号, abs(case when i = 900 then cast(? as bigint) else i end) as 返现金 "
+                       "from (with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                       "select i from n) as 数",
+                       { std::numeric_limits<qint64>::min() });
+    fx.dialogs.messages.clear();
+    grid.setQuery(&query);
+    QCOMPARE(grid.fetchedRowCount(), RecordModel::BatchSize);
+    QVERIFY(WaitForFooter(&grid));
+    QCOMPARE(fx.dialogs.texts().size(), 1);
+    QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Error);
+    QVERIFY2(fx.dialogs.lastText().contains(overflow), qPrintable(fx.dialogs.lastText()));
+    QCOMPARE(grid.footerTexts(), QStringList({ "合计次数", "", "", "", "", "" }));
 }
 
 void TestRecordGrid::scrollsToTheEndWhileSavesRun_data()
@@ -485,6 +531,7 @@ void TestRecordGrid::scrollsToTheEndWhileSavesRun()
     grid.setColumns(journalColumns());
     grid.setQuery(&fx.dm.ADOQuery8);
     grid.setSortKeys(keys);
+    QVERIFY(WaitForFooter(&grid));
     QCOMPARE(grid.footerText(1), "700");
     int saves = 0;
     while (grid.model()->canFetchMore()) {
@@ -572,6 +619,7 @@ void TestRecordGrid::wholeJournalSortsAndSumsReadIndexes()
     while (grid.model()->canFetchMore())
         grid.model()->fetchMore();
     QCOMPARE(grid.fetchedRowCount(), RecordModel::BatchSize + 50);
+    QVERIFY(WaitForFooter(&grid));
     QCOMPARE(grid.footerText(1), QString::number(RecordModel::BatchSize + 50));
     stopWatching.dismiss();
     Sql::observeStatements({});
@@ -651,6 +699,92 @@ void TestRecordGrid::heldRowsSortFindCountAndPrint()
     QVERIFY(!grid.holdsRows());
     QCOMPARE(columnTexts(grid, 0), QStringList({ "A" }));
     QCOMPARE(grid.snapshot().heldRows.size(), 0);
+}
+
+// Millions of rows take a while to count: the rows show and the window answers meanwhile;
+// a print-out taken then carries the figures, never the placeholder.
+void TestRecordGrid::windowAnswersWhileFooterIsCounted()
+{
+    Fixture fx;
+    addJournal({ { "A", "甲", 1, 0, "2026-03-02", "9:00:00" } });
+    SharedQuery query;
+    RecordGrid grid;
+    grid.setColumns(slowColumns());
+    grid.setQuery(&query);
+    const int made = 1000000;
+    query.setStatement(SlowStatement, { made });
+    QCOMPARE(grid.fetchedRowCount(), RecordModel::BatchSize);
+    QVERIFY(grid.isCounting());
+    QCOMPARE(grid.footerTexts(), QStringList({ "…", "…" }));
+
+    bool answered = false;
+    bool countingThen = false;
+    QTimer::singleShot(0, &grid, [&] {
+        answered = true;
+        countingThen = grid.isCounting();
+    });
+    QTRY_VERIFY(answered);
+    QVERIFY(countingThen);
+    QVERIFY(WaitForFooter(&grid));
+    QCOMPARE(grid.footerTexts(), slowFooter(made, 1));
+
+    query.refresh();
+    QVERIFY(grid.isCounting());
+    QCOMPARE(grid.snapshot().footerTexts, slowFooter(made, 1));
+    QVERIFY(!grid.isCounting());
+    QCOMPARE(grid.footerTexts(), slowFooter(made, 1));
+    QThreadPool::globalInstance()->waitForDone(); // the dropped count, before the database goes
+}
+
+// Enough to outlast a count of a few rows, and little enough that a save on a file, which
+// waits for the count to end, does not give up.
+constexpr int OlderCountRows = 200000;
+
+void TestRecordGrid::olderCountNeverShows_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QStringList>("footer");
+    QTest::newRow("another statement") << "another statement" << QStringList({ "2", "2" });
+    // The save waits for a file's reader: the older count may be done and not yet shown.
+    QTest::newRow("refresh after a save") << "refresh after a save" << slowFooter(OlderCountRows, 3);
+    QTest::newRow("query closed") << "query closed" << QStringList({ "", "" });
+    QTest::newRow("grid closed") << "grid closed" << QStringList();
+}
+
+void TestRecordGrid::olderCountNeverShows()
+{
+    QFETCH(QString, then);
+    QFETCH(QStringList, footer);
+    Fixture fx;
+    addJournal({ { "A", "甲", 1, 0, "2026-03-02", "9:00:00" }, { "B", "乙", 1, 0, "2026-03-02", "9:00:00" } });
+    SharedQuery query;
+    auto grid = std::make_unique<RecordGrid>();
+    grid->setColumns(slowColumns());
+    grid->setQuery(&query);
+    query.setStatement(SlowStatement, { OlderCountRows });
+    QVERIFY(grid->isCounting());
+
+    if (then == "another statement") {
+        query.setStatement("select 增减积分 as 数量, 增减积分 as 尾数 from 流水记录");
+    } else if (then == "refresh after a save") {
+        addJournal({ { "C", "丙", 1, 0, "2026-03-02", "9:00:00" } });
+        query.refresh();
+    } else if (then == "query closed") {
+        query.close();
+    } else {
+        grid.reset();
+    }
+    if (grid)
+        QVERIFY(WaitForFooter(grid.get()));
+    // Every count has ended and whatever it sent has arrived.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (grid) {
+        QVERIFY(!grid->isCounting());
+        QCOMPARE(grid->footerTexts(), footer);
+    }
+    QVERIFY(fx.dialogs.messages.isEmpty());
 }
 
 HYJF_TEST_MAIN(TestRecordGrid)

@@ -5,6 +5,7 @@
 #include "records/xiangxijilufrm.h"
 #include "records/xiaofeijilufrm.h"
 #include "support/fixture.h"
+#include "support/footer.h"
 #include "support/login.h"
 #include "support/testmain.h"
 
@@ -69,6 +70,8 @@ QStringList cards(RecordFilterWindow &w)
 
 QString footer(RecordFilterWindow &w, const QString &field)
 {
+    if (!WaitForFooter(w.recordGrid))
+        return "(still counting)";
     return w.recordGrid->footerText(column(w, field));
 }
 
