@@ -30,6 +30,7 @@
 #include "points/zengjiajifenfrm.h"
 #include "receipts/reportlayouts.h"
 #include "receipts/reportreceipt.h"
+#include "records/recordgrid.h"
 #include "stats/chartpanel.h"
 #include "stats/jingyingtongjifrm.h"
 
@@ -50,6 +51,8 @@
 #include <QThread>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 void settle()
@@ -58,13 +61,20 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// The statistics window reads its figures on worker threads: wait for them.
+// The statistics window reads its figures on worker threads, and record grids count their
+// footers there: wait for them.
 void waitForFigures(QWidget *w)
 {
     auto *stats = qobject_cast<Tjingyingtongji *>(w);
+    const auto busy = [w, stats] {
+        if (stats && stats->isComputing())
+            return true;
+        const QList<RecordGrid *> grids = w ? w->findChildren<RecordGrid *>() : QList<RecordGrid *>();
+        return std::any_of(grids.begin(), grids.end(), [](const RecordGrid *g) { return g->isCounting(); });
+    };
     QElapsedTimer clock;
     clock.start();
-    while (stats && stats->isComputing() && clock.elapsed() < 60000) {
+    while (busy() && clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
@@ -72,6 +82,7 @@ void waitForFigures(QWidget *w)
 
 bool save(QWidget *w, const QString &dir, const QString &name)
 {
+    waitForFigures(w);
     settle();
     const QString file = QDir(dir).filePath(name + QStringLiteral(".png"));
     const bool ok = w->grab().save(file);

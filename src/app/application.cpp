@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <exception>
@@ -23,6 +24,13 @@ Application::Application(int &argc, char **argv)
     setWindowIcon(ProgramWindowIcon());
     ApplyAppStyle(*this);
     InstallQtTranslations(*this);
+}
+
+Application::~Application()
+{
+    // Reads still running on worker threads (a grid's footer, the statistics) use connections
+    // that Qt's own clean-up closes as the application object goes: they end first.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
