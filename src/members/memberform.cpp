@@ -1,6 +1,7 @@
 #include "memberform.h"
 
 #include "common/clock.h"
+#include "common/dateedit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,10 +31,7 @@ QComboBox *listField(QWidget *parent, const char *name)
 
 QDateEdit *dateField(QWidget *parent, const char *name)
 {
-    auto *edit = new QDateEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    QDateEdit *edit = MakeDateEdit(parent, QString::fromLatin1(name));
     edit->setMinimumDate(QDate(100, 1, 1));
     return edit;
 }

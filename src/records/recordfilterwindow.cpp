@@ -1,6 +1,7 @@
 #include "recordfilterwindow.h"
 
 #include "common/clock.h"
+#include "common/dateedit.h"
 #include "common/dialogs.h"
 #include "common/windowsupport.h"
 #include "data/dm1frm.h"
@@ -19,19 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-} // namespace
-
 RecordFilterWindow::RecordFilterWindow(QWidget *parent, const Setup &setup, SharedQuery *query)
     : ChildWindow(parent, QPoint(0, 0), setup.size)
     , m_setup(setup)
@@ -40,8 +28,8 @@ RecordFilterWindow::RecordFilterWindow(QWidget *parent, const Setup &setup, Shar
     KeepMinimiseOnly(this);
     dateGroup = new QGroupBox(QStringLiteral("日期条件"), this);
     dateGroup->setObjectName(QStringLiteral("dateGroup"));
-    fromDateEdit = dateEdit(dateGroup, QStringLiteral("fromDateEdit"));
-    toDateEdit = dateEdit(dateGroup, QStringLiteral("toDateEdit"));
+    fromDateEdit = MakeDateEdit(dateGroup, QStringLiteral("fromDateEdit"));
+    toDateEdit = MakeDateEdit(dateGroup, QStringLiteral("toDateEdit"));
     auto *dates = new QHBoxLayout(dateGroup);
     dates->addWidget(new QLabel(QStringLiteral("日期从"), dateGroup));
     dates->addWidget(fromDateEdit);

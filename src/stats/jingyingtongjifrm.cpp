@@ -4,6 +4,7 @@
 #include "statscharts.h"
 
 #include "common/clock.h"
+#include "common/dateedit.h"
 #include "common/windowsupport.h"
 
 #include <QComboBox>
@@ -20,10 +21,7 @@ namespace {
 
 QDateEdit *dateEdit(QWidget *parent, const QString &name)
 {
-    auto *edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
+    QDateEdit *edit = MakeDateEdit(parent, name);
     edit->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
     return edit;
 }
