@@ -6,6 +6,10 @@
 // baskets, returns, exchanges, redemptions of the whole balance, registrations with referrers,
 // loss reports and cancellations, card replacements) for S seconds on a small set of cards
 // they all share, and logs every save it saw succeed with its journal number and its time.
+// The set is the run's newest cards: registrations keep adding cards and older ones drop out,
+// so the counters keep racing on the same few cards while each card's history stays the size
+// of a shop member's (a replacement moves the whole history under the save lock, so a dozen
+// cards carrying every save of the run would make replacements, not counters, the measure).
 // Then the tool checks the books against the logs and prints what it found, the saves per
 // second and the latencies. Exit status: 0 all rules hold, 1 a rule is broken, 2 it could not
 // run. --check only checks the database (and the given logs).
@@ -27,6 +31,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -39,9 +44,9 @@
 
 namespace {
 
-// Counters share this many cards at the start; registrations add a few more.
+// Counters share this many cards at the start, and work on the newest this many.
 constexpr int SharedCards = 6;
-constexpr int MostCards = 12;
+constexpr int WorkingCards = 12;
 
 struct Options
 {
@@ -135,12 +140,14 @@ private:
     QString cents(int most) { return NumberText((1 + below(most)) / 100.0); }
     QString newCard() { return QStringLiteral("%1%2-%3").arg(m_prefix).arg(m_worker).arg(++m_serial); }
 
-    // The run's cards as a clerk would find them; lost ones only when asked for, since every
-    // business window's lookup refuses them.
+    // The run's newest cards as a clerk would find them; lost ones only when asked for, since
+    // every business window's lookup refuses them.
     QList<Card> cards(bool withLost)
     {
         QSqlQuery q = Sql::exec(QStringLiteral("select 会员卡号, 会员姓名, 口头挂失标志 from 会员卡信息 "
-                                               "where 会员卡号 like ? order by 会员卡号"),
+                                               "where 会员卡号 like ? order by %1 desc limit %2")
+                                    .arg(Sql::insertionOrder(QStringLiteral("会员卡信息")))
+                                    .arg(WorkingCards),
                                 {m_prefix + QLatin1Char('%')});
         QList<Card> found;
         while (q.next())
@@ -171,8 +178,6 @@ private:
 
     void registration()
     {
-        if (cards(true).size() >= MostCards)
-            return purchase(QStringLiteral("购物消费"));
         MemberStore::MemberEntry e;
         e.card = newCard();
         const QStringList categories = MemberStore::categoryNames();
@@ -324,17 +329,19 @@ private:
     }
 
 public:
-    // Mostly purchases and redemptions, as at a till; the rest now and then.
+    // Mostly purchases and redemptions, as at a till; the rest now and then. One save in
+    // twenty registers a card: a card then lives for about twenty saves, near the history a
+    // member of a busy shop carries (3,000,000 journal rows over 200,000 members).
     void runOne()
     {
         const int pick = below(20);
-        if (pick < 8)
+        if (pick < 9)
             purchase(QStringLiteral("购物消费"));
-        else if (pick < 10)
-            purchase(QStringLiteral("退货"));
         else if (pick < 11)
+            purchase(QStringLiteral("退货"));
+        else if (pick < 12)
             purchase(QStringLiteral("换货"));
-        else if (pick < 16)
+        else if (pick < 17)
             redemption();
         else if (pick < 18)
             registration();
@@ -559,6 +566,18 @@ int runAll(const Options &o, const DatabaseLocation &location)
             .arg(p99, 0, 'f', 2)
             .arg(percentile(latencies, 1.0), 0, 'f', 2));
 
+    // Per kind too: a slow kind of save holds the lock longer and shows in everyone's tail.
+    QMap<QString, QList<double>> byKind;
+    for (const SeenSave &s : logs.saved)
+        byKind[s.kind] << s.millis;
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it)
+        say(QStringLiteral("  %1: %2 saves, p50 %3 ms, p99 %4 ms, max %5 ms")
+                .arg(it.key())
+                .arg(it.value().size())
+                .arg(percentile(it.value(), 0.50), 0, 'f', 2)
+                .arg(percentile(it.value(), 0.99), 0, 'f', 2)
+                .arg(percentile(it.value(), 1.0), 0, 'f', 2));
+
     int broken = 0;
     {
         TDM1 dm;
@@ -566,6 +585,18 @@ int runAll(const Options &o, const DatabaseLocation &location)
         if (!openDatabase(dm, location, &error)) {
             say(QStringLiteral("cannot open %1 to check it: %2").arg(location.describe(), error));
             return 2;
+        }
+        // How much history the run's cards carried: what a replacement had to move.
+        const std::optional<QSqlRecord> history = Sql::firstRow(
+            QStringLiteral("select count(*), coalesce(max(行数), 0), coalesce(sum(行数), 0) from (select 会员卡号, "
+                           "count(*) as 行数 from 流水记录 where 会员卡号 like ? group by 会员卡号) as 历史"),
+            {prefix + QLatin1Char('%')});
+        if (history) {
+            const double cardsUsed = history->value(0).toDouble();
+            say(QStringLiteral("cards: %1 with journal rows, %2 rows each on average, at most %3")
+                    .arg(history->value(0).toLongLong())
+                    .arg(cardsUsed > 0 ? history->value(2).toDouble() / cardsUsed : 0.0, 0, 'f', 1)
+                    .arg(history->value(1).toLongLong()));
         }
         say(QStringLiteral("checks:"));
         broken = report(CheckLedger(logs.saved, prefix + QLatin1Char('%')));
