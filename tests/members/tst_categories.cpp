@@ -543,18 +543,9 @@ void TestCategories::editsCrossedByAnotherCounter()
         ReplaceText(w.ratioEdit(), "5");
     }
 
-    std::optional<OtherCounter> counter;
-    if (whileWaiting)
-        counter.emplace(fx.location(), other, 300);
-    else
-        for (const QString &statement : other)
-            fx.exec(statement);
-    if (action == "delete")
-        w.deleteButton()->click();
-    else
-        w.saveButton()->click();
-    if (counter)
-        QCOMPARE(counter->finish(), QString());
+    QCOMPARE(CrossedAction(fx, other, whileWaiting,
+                           [&] { (action == "delete" ? w.deleteButton() : w.saveButton())->click(); }),
+             QString());
 
     QStringList said = fx.dialogs.texts();
     said.removeAll("确实删除当前会员类别？该操作不可恢复！");

@@ -573,20 +573,16 @@ void TestOperators::editsCrossedByAnotherCounter()
         fill(adding.editor(), "0005", "钱七", "", "");
     }
 
-    std::optional<OtherCounter> counter;
-    if (whileWaiting)
-        counter.emplace(fx.location(), other, 300);
-    else
-        for (const QString &statement : other)
-            fx.exec(statement);
-    if (action == "modify")
-        dialog.editor()->saveButton()->click();
-    else if (action == "delete")
-        list.deleteButton()->click();
-    else
-        adding.editor()->saveButton()->click();
-    if (counter)
-        QCOMPARE(counter->finish(), QString());
+    QCOMPARE(CrossedAction(fx, other, whileWaiting,
+                           [&] {
+                               if (action == "modify")
+                                   dialog.editor()->saveButton()->click();
+                               else if (action == "delete")
+                                   list.deleteButton()->click();
+                               else
+                                   adding.editor()->saveButton()->click();
+                           }),
+             QString());
 
     QStringList said = fx.dialogs.texts();
     said.removeAll("确实删除记录？该操作不可恢复！");

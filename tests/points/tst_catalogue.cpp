@@ -302,18 +302,17 @@ void TestCatalogue::editsCrossedByAnotherCounter()
         c.window->nameEdit()->setText("毛巾（大）");
     }
 
-    std::optional<OtherCounter> counter;
-    if (whileWaiting)
-        counter.emplace(c.fx.location(), other, 300);
-    else
-        for (const QString &statement : other)
-            c.fx.exec(statement);
+    bool saved = false;
+    QCOMPARE(CrossedAction(c.fx, other, whileWaiting,
+                           [&] {
+                               if (action == "edit")
+                                   saved = c.window->saveButtonClick();
+                               else
+                                   c.window->deleteButton()->click();
+                           }),
+             QString());
     if (action == "edit")
-        QCOMPARE(c.window->saveButtonClick(), text.isEmpty());
-    else
-        c.window->deleteButton()->click();
-    if (counter)
-        QCOMPARE(counter->finish(), QString());
+        QCOMPARE(saved, text.isEmpty());
 
     QStringList said = c.fx.dialogs.texts();
     said.removeAll("Delete record?");

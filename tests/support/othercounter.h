@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/engine.h"
+#include "support/fixture.h"
 
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <optional>
 #include <thread>
 
 // Another counter: its own connection on its own thread. It takes the save lock as every
@@ -58,3 +60,20 @@ private:
     QSemaphore m_holding;
     QString m_error;
 };
+
+// One action of this counter (a click on a save button, say) crossed by another counter's
+// statements: run at once before it, as a change made after the window read the rows; or,
+// whileWaiting, by an OtherCounter that holds the save lock while the action's save waits
+// for it. Returns the other counter's failures (empty when all its statements ran).
+template<typename Action>
+QString CrossedAction(Fixture &fx, const QStringList &other, bool whileWaiting, Action action)
+{
+    std::optional<OtherCounter> counter;
+    if (whileWaiting)
+        counter.emplace(fx.location(), other, 300);
+    else
+        for (const QString &statement : other)
+            fx.exec(statement);
+    action();
+    return counter ? counter->finish() : QString();
+}
