@@ -5,10 +5,13 @@
 #include "common/clock.h"
 #include "common/numtext.h"
 #include "common/session.h"
+#include "data/editcheck.h"
 #include "data/memberlookupstore.h"
 #include "data/sql.h"
 
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace MemberStore {
 
@@ -23,6 +26,40 @@ QVariant numberValue(const QString &text)
     bool ok = false;
     const double value = TextNumber(text, &ok);
     return ok ? QVariant(value) : QVariant(text);
+}
+
+const QString memberTable = QStringLiteral("会员卡信息");
+const QString cardColumn = QStringLiteral("会员卡号");
+
+// The columns the edit window shows and writes, holding the texts it read.
+QSqlRecord asRead(const MemberRow &row)
+{
+    static const QStringList columns{QStringLiteral("卡类别"),     QStringLiteral("会员姓名"),
+                                     QStringLiteral("性别"),       QStringLiteral("身份证号"),
+                                     QStringLiteral("会员生日"),   QStringLiteral("地址"),
+                                     QStringLiteral("固定电话"),   QStringLiteral("手机"),
+                                     QStringLiteral("起用日期"),   QStringLiteral("引荐人卡号"),
+                                     QStringLiteral("引荐人姓名")};
+    const QStringList texts{row.category,  row.name,         row.sex,         row.idNumber,
+                            row.birthday,  row.address,      row.phone,       row.mobile,
+                            row.startDate, row.referrerCard, row.referrerName};
+    QSqlRecord record;
+    for (int i = 0; i < columns.size(); ++i) {
+        record.append(QSqlField(columns.at(i), QMetaType(QMetaType::QString)));
+        record.setValue(i, texts.at(i));
+    }
+    return record;
+}
+
+// Inside the save's transaction: the member is still stored as the window read it. A card
+// reported lost meanwhile is as closed to the window as at loading.
+void expectAsRead(const MemberRow &loaded)
+{
+    EditCheck::expect(memberTable, cardColumn, loaded.card, asRead(loaded));
+    const QVariant lost = Sql::scalar(
+        QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号 = ?"), {loaded.card});
+    if (Sql::isTrue(lost) != loaded.verballyLost)
+        throw EditConflict(EditConflict::Kind::Changed);
 }
 
 } // namespace
@@ -139,29 +176,28 @@ Registration registerMember(const MemberEntry &e)
     return result;
 }
 
-void updateMember(const MemberEntry &e)
+void updateMember(const MemberRow &loaded, const MemberEntry &e)
 {
     TransactionGuard transaction;
-    const int changed = Sql::execute(QStringLiteral("update 会员卡信息 set 卡类别 = ?, 会员姓名 = ?, 性别 = ?, "
+    expectAsRead(loaded);
+    Sql::execute(QStringLiteral("update 会员卡信息 set 卡类别 = ?, 会员姓名 = ?, 性别 = ?, "
                                 "身份证号 = ?, 会员生日 = ?, 地址 = ?, 固定电话 = ?, 手机 = ?, "
                                 "引荐人卡号 = ?, 引荐人姓名 = ?, 起用日期 = ?, 生日 = ? "
                                 "where 会员卡号 = ?"),
                  {e.category, e.name, e.sex, e.idNumber, Clock::dateText(e.birthday), e.address,
                   e.phone, e.mobile, e.referrerCard, e.referrerName, Clock::dateText(e.startDate),
-                  BirthdayKey(e.birthday), e.card});
-    // Deleted meanwhile by another user of the file: saving nothing is no success.
-    if (changed == 0)
-        throw DbError(QStringLiteral("此卡号不存在！"));
+                  BirthdayKey(e.birthday), loaded.card});
     Sql::execute(QStringLiteral("update 团队 set 团队成员姓名 = ?, 卡号 = ?, 姓名 = ? "
                                 "where 团队成员卡号 = ?"),
-                 {e.name, e.referrerCard, e.referrerName, e.card});
+                 {e.name, e.referrerCard, e.referrerName, loaded.card});
     transaction.commit();
 }
 
-void deleteMember(const QString &card)
+void deleteMember(const MemberRow &loaded)
 {
     TransactionGuard transaction;
-    Sql::execute(QStringLiteral("delete from 会员卡信息 where 会员卡号 = ?"), {card});
+    expectAsRead(loaded);
+    Sql::execute(QStringLiteral("delete from 会员卡信息 where 会员卡号 = ?"), {loaded.card});
     transaction.commit();
 }
 

@@ -80,11 +80,17 @@ extern const QString SelfReferralText;
 // SelfReferralText before anything is written.
 Registration registerMember(const MemberEntry &entry);
 
-// In one transaction: the member row (生日 recomputed from the birthday) and the 团队 rows
-// naming the member. Points and the verbal loss flag are never touched.
-void updateMember(const MemberEntry &entry);
+// The edit window's saves, each in one transaction, written only while the member is
+// stored as the window read it (loaded): the columns the window edits and the verbal loss
+// flag as they were. Otherwise another counter changed, replaced, deleted or reported the
+// card lost meanwhile: EditConflict (Gone when no member holds loaded.card any more) and
+// nothing is written. Points are not compared: purchases move them all day long.
+
+// The member row (生日 recomputed from the birthday) and the 团队 rows naming the member.
+// Points and the verbal loss flag are never written; the card number stays loaded.card.
+void updateMember(const MemberRow &loaded, const MemberEntry &entry);
 
 // Only the member row goes; its journal, consumption and loss history stay.
-void deleteMember(const QString &card);
+void deleteMember(const MemberRow &loaded);
 
 } // namespace MemberStore

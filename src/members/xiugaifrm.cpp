@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "common/dialogs.h"
+#include "data/editcheck.h"
 #include "data/sql.h"
 
 #include <QComboBox>
@@ -103,7 +104,11 @@ void Txiugai::cardEditEnter()
     // the corrections typed since.
     if (isLoaded())
         return;
-    const QString card = m_form->cardEdit()->text();
+    load(m_form->cardEdit()->text());
+}
+
+void Txiugai::load(const QString &card)
+{
     std::optional<MemberStore::MemberRow> row;
     try {
         if (MemberStore::isReplacedCard(card)) {
@@ -128,6 +133,7 @@ void Txiugai::cardEditEnter()
     }
     if (!fill(*row))
         return;
+    m_loaded = *row;
     setLoaded(true);
     m_form->categoryBox()->setFocus(Qt::OtherFocusReason);
 }
@@ -158,7 +164,10 @@ void Txiugai::saveButtonClick()
     if (!isLoaded())
         return;
     try {
-        MemberStore::updateMember(m_form->entry());
+        MemberStore::updateMember(m_loaded, m_form->entry());
+    } catch (const EditConflict &e) {
+        showConflict(e, false);
+        return;
     } catch (const DbError &e) {
         // Both updates are undone; the member stays loaded for another try.
         ShowSaveFailure(e.text(), this);
@@ -179,7 +188,10 @@ void Txiugai::deleteButtonClick()
                           MsgIcon::Question, this))
         return;
     try {
-        MemberStore::deleteMember(m_form->cardEdit()->text());
+        MemberStore::deleteMember(m_loaded);
+    } catch (const EditConflict &e) {
+        showConflict(e, true);
+        return;
     } catch (const DbError &e) {
         ShowStandardError(e.text(), this);
         return;
@@ -187,4 +199,19 @@ void Txiugai::deleteButtonClick()
     Dialogs::message(QStringLiteral("提示"), QStringLiteral("删除成功！"), MsgIcon::Information,
                      MsgButtons::Ok, this);
     setLoaded(false);
+}
+
+void Txiugai::showConflict(const EditConflict &conflict, bool deleting)
+{
+    // Another counter's change stands. The member is read again: shown as stored now, or,
+    // when it is gone (deleted, replaced) or its card was reported lost, the load says why
+    // it cannot be shown, in its own words.
+    if (conflict.kind() == EditConflict::Kind::Changed)
+        Dialogs::message(QStringLiteral("提示"), conflict.text(QStringLiteral("会员资料"), deleting),
+                         MsgIcon::Error, MsgButtons::Ok, this);
+    const QString card = m_loaded.card;
+    setLoaded(false);
+    m_form->clearFields();
+    m_form->cardEdit()->setText(card);
+    load(card);
 }

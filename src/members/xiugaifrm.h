@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class EditConflict;
 class MemberForm;
 class QPushButton;
 
@@ -30,12 +31,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void load(const QString &card);
     // False when a stored date cannot be read: the member then stays partly shown.
     bool fill(const MemberStore::MemberRow &row);
     void setLoaded(bool loaded);
+    void showConflict(const EditConflict &conflict, bool deleting);
 
     MemberForm *m_form;
     QPushButton *m_saveButton;
     QPushButton *m_deleteButton;
     QPushButton *m_exitButton;
+    // The member as read at loading: saves and deletes go through only while it is stored so.
+    MemberStore::MemberRow m_loaded;
 };

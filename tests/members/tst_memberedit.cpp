@@ -5,6 +5,7 @@
 #include "members/xinhuiyuanfrm.h"
 #include "members/xiugaifrm.h"
 #include "support/fixture.h"
+#include "support/othercounter.h"
 #include "support/testmain.h"
 #include "typing.h"
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void changedReferrerMovesNoPoints();
     void failedSaveRollsBack();
     void saveOfVanishedMemberFails();
+    void editsCrossedByAnotherCounter_data();
+    void editsCrossedByAnotherCounter();
     void deleteAskedKeepsHistoryFreesNumber();
     void unreadableStoredDate();
     void enterChain();
@@ -242,11 +245,131 @@ void TestMemberEdit::saveOfVanishedMemberFails()
     fx.exec("delete from 会员卡信息"); // gone behind the dialog's back
     d.form()->nameEdit()->setText("新名字");
     d.saveButton()->click();
+    // Said as a load of an unknown number says it; the window shows that nothing is loaded.
     QCOMPARE(fx.dialogs.texts(), QStringList({"此卡号不存在！"}));
-    QCOMPARE(fx.dialogs.messages.first().caption, AppTexts::ApplicationTitle);
-    QVERIFY(d.isLoaded());
+    QCOMPARE(fx.dialogs.messages.first().caption, QString("提示！"));
+    QCOMPARE(fx.dialogs.messages.first().icon, MsgIcon::Error);
+    expectUnloaded(d);
+    QCOMPARE(d.form()->cardEdit()->text(), QString("M1"));
+    QCOMPARE(d.form()->nameEdit()->text(), QString());
     QCOMPARE(fx.count("会员卡信息"), 0);
     QCOMPARE(fx.scalar("select 团队成员姓名 from 团队").toString(), QString("赵敏"));
+}
+
+void TestMemberEdit::editsCrossedByAnotherCounter_data()
+{
+    QTest::addColumn<QString>("action");      // save (the name changed to 新名字) or delete
+    QTest::addColumn<QStringList>("other");   // what another counter does after the window read M1
+    QTest::addColumn<bool>("whileWaiting");   // ... or while the save waits for the save lock
+    QTest::addColumn<QStringList>("texts");   // what the window says (the delete question aside)
+    QTest::addColumn<QString>("stored");      // M1 as stored afterwards
+    QTest::addColumn<bool>("loaded");         // the window still holds a member
+    QTest::addColumn<QString>("shown");       // card|name|phone|category the window shows
+
+    const QString changed = "此会员资料已被其他收银台或窗口修改，本次没有保存！\n窗口已显示现在的内容，请核对后重新修改。";
+    const QString changedNotDeleted = "此会员资料已被其他收银台或窗口修改，本次没有删除！\n窗口已显示现在的内容，请核对后再删除。";
+    const QString saved = "修改成功！";
+    const QString deleted = "删除成功！";
+    const QString gone = "此卡号不存在！";
+    const QString renamed = QString(storedRow).replace("赵敏", "新名字");
+    const QStringList phone{"update 会员卡信息 set 固定电话 = '0571-2' where 会员卡号 = 'M1'"};
+    const QString phoned = QString(storedRow).replace("0571-1", "0571-2");
+    // A purchase elsewhere: points and its journal row, and with enough points the
+    // automatic change to the next category.
+    const QString purchase = "update 会员卡信息 set 积分 = 积分 + 20 where 会员卡号 = 'M1'";
+    const QString journal = "insert into 流水记录 (编号, 会员卡号, 增减积分, 增减原因) "
+                            "values ('0000000001', 'M1', 20, '购物消费')";
+    const QStringList bought{purchase, journal};
+    const QStringList promoted{"update 会员卡信息 set 积分 = 积分 + 1000, 卡类别 = '银卡' where 会员卡号 = 'M1'",
+                               journal};
+    const QStringList removed{"delete from 会员卡信息 where 会员卡号 = 'M1'"};
+    const QStringList replaced{"update 会员卡信息 set 会员卡号 = 'M9' where 会员卡号 = 'M1'",
+                               "insert into 挂失记录 (旧卡号, 新卡号, 会员姓名) values ('M1', 'M9', '赵敏')"};
+    const QStringList reportedLost{"update 会员卡信息 set 口头挂失标志 = 1 where 会员卡号 = 'M1'",
+                                   "insert into 口头挂失记录 (会员卡号, 会员姓名) values ('M1', '赵敏')"};
+
+    QTest::newRow("save alone") << "save" << QStringList() << false << QStringList{saved} << renamed << false
+                                << "|||金卡";
+    QTest::newRow("save, another member changed")
+        << "save" << QStringList{"update 会员卡信息 set 固定电话 = '0571-9' where 会员卡号 = 'M2'"} << true
+        << QStringList{saved} << renamed << false << "|||金卡";
+    QTest::newRow("save, points moved by a purchase")
+        << "save" << bought << true << QStringList{saved} << QString(renamed).replace("|12.5|", "|32.5|") << false
+        << "|||金卡";
+    QTest::newRow("save, phone changed") << "save" << phone << false << QStringList{changed} << phoned << true
+                                         << "M1|赵敏|0571-2|金卡";
+    QTest::newRow("save, phone changed while the save waited")
+        << "save" << phone << true << QStringList{changed} << phoned << true << "M1|赵敏|0571-2|金卡";
+    QTest::newRow("save, category changed by a purchase while the save waited")
+        << "save" << promoted << true << QStringList{changed}
+        << QString(storedRow).replace("|金卡|", "|银卡|").replace("|12.5|", "|1012.5|") << true
+        << "M1|赵敏|0571-1|银卡";
+    QTest::newRow("save, deleted while the save waited")
+        << "save" << removed << true << QStringList{gone} << "missing" << false << "M1|||金卡";
+    QTest::newRow("save, card replaced while the save waited")
+        << "save" << replaced << true << QStringList{"此卡已经挂失，不能使用！"} << "missing" << false << "M1|||金卡";
+    QTest::newRow("save, card reported lost while the save waited")
+        << "save" << reportedLost << true << QStringList{changed, "此卡已经口头挂失，不能使用!"}
+        << storedRow.chopped(1) + "1" << false << "M1|||金卡";
+    QTest::newRow("delete alone") << "delete" << QStringList() << false << QStringList{deleted} << "missing"
+                                  << false << "M1|新名字|0571-1|金卡";
+    QTest::newRow("delete, points moved by a purchase while it waited")
+        << "delete" << bought << true << QStringList{deleted} << "missing" << false << "M1|新名字|0571-1|金卡";
+    QTest::newRow("delete, phone changed while it waited")
+        << "delete" << phone << true << QStringList{changedNotDeleted} << phoned << true << "M1|赵敏|0571-2|金卡";
+    QTest::newRow("delete, deleted meanwhile")
+        << "delete" << removed << false << QStringList{gone} << "missing" << false << "M1|||金卡";
+    QTest::newRow("delete, card replaced while it waited")
+        << "delete" << replaced << true << QStringList{"此卡已经挂失，不能使用！"} << "missing" << false
+        << "M1|||金卡";
+}
+
+// Two counters work on one member at once: a save or delete of a member another counter
+// changed, replaced, deleted or reported lost after this window read it is refused and
+// writes nothing, and the window shows the member as stored now. Points moved by purchases
+// elsewhere neither block the edit nor get written back.
+void TestMemberEdit::editsCrossedByAnotherCounter()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, other);
+    QFETCH(bool, whileWaiting);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, stored);
+    QFETCH(bool, loaded);
+    QFETCH(QString, shown);
+    Fixture fx;
+    fx.exec("insert into 卡类别 (卡类别) values ('金卡'), ('银卡')");
+    addMember(fx, "M1", "赵敏", 12.5);
+    addMember(fx, "M2", "钱多");
+    fx.exec("insert into 团队 values ('M1', '赵敏', 'R1', '李强')");
+    Txiugai d;
+    ShowActive(d);
+    load(d, "M1");
+    // Typed in the window; a delete sends the member as it was read, whatever is typed.
+    ReplaceText(d.form()->nameEdit(), "新名字");
+
+    QCOMPARE(CrossedAction(fx, other, whileWaiting,
+                           [&] { (action == "delete" ? d.deleteButton() : d.saveButton())->click(); }),
+             QString());
+
+    QStringList said = fx.dialogs.texts();
+    said.removeAll("确实要删除该会员？该操作不可恢复！请谨慎操作！");
+    QCOMPARE(said, texts);
+    QCOMPARE(memberRow("M1"), stored);
+    QCOMPARE(d.isLoaded(), loaded);
+    QCOMPARE(d.saveButton()->isEnabled(), loaded);
+    const MemberForm *f = d.form();
+    QCOMPARE(QStringList({f->cardEdit()->text(), f->nameEdit()->text(), f->phoneEdit()->text(),
+                          f->categoryBox()->currentText()})
+                 .join('|'),
+             shown);
+    // Only a save that went through wrote: the 团队 row, and its id through the save lock.
+    const bool written = texts == QStringList{"修改成功！"} || texts == QStringList{"删除成功！"};
+    QCOMPARE(fx.count("保存记录"), written ? 1 : 0);
+    QCOMPARE(fx.scalar("select 团队成员姓名 from 团队").toString(),
+             QString(texts == QStringList{"修改成功！"} ? "新名字" : "赵敏"));
+    // Whatever happened to M1, the other member is as the other counter left it.
+    QCOMPARE(fx.count("会员卡信息", "会员卡号 = 'M2'"), 1);
 }
 
 void TestMemberEdit::deleteAskedKeepsHistoryFreesNumber()
