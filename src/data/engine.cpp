@@ -142,6 +142,11 @@ public:
     // also against another program on the same file.
     void begin(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN IMMEDIATE")); }
     void commit(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("COMMIT")); }
+    void commitAfter(QSqlDatabase &db, const QString &lastStatement) const override
+    {
+        execOrThrow(db, lastStatement);
+        commit(db);
+    }
     void rollback(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("ROLLBACK")); }
     void beginRead(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN")); }
 
@@ -365,6 +370,17 @@ public:
     {
         if (!db.commit())
             throw DbError::from(db.lastError());
+    }
+    // The commit's answer (or its error) is the text's second result; an error in the
+    // statement ends the text before the commit, and the transaction is rolled back.
+    void commitAfter(QSqlDatabase &db, const QString &lastStatement) const override
+    {
+        QSqlQuery q(db);
+        if (!q.exec(lastStatement + QStringLiteral("; COMMIT")) || !q.nextResult()) {
+            const DbError error = DbError::from(q.lastError());
+            q.finish();
+            throw error;
+        }
     }
     // A session the server ended was rolled back with it.
     void rollback(QSqlDatabase &db) const override

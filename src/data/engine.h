@@ -62,6 +62,10 @@ public:
     // than SaveLockWaitSeconds fails with DbFault::Busy.
     virtual void begin(QSqlDatabase &db) const = 0;
     virtual void commit(QSqlDatabase &db) const = 0;
+    // Runs the save's last statement, a complete text with its values written in, and
+    // commits. The server gets both in one text: the lock every other counter waits for is
+    // held one round trip less.
+    virtual void commitAfter(QSqlDatabase &db, const QString &lastStatement) const = 0;
     virtual void rollback(QSqlDatabase &db) const = 0;
     // Many reads under one look at the database, ended by commit(): takes no write lock, so
     // other counters' saves go on (a SQLite file lets them in at the next commit).

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QUuid>
 
@@ -28,6 +29,27 @@ namespace {
 QString errorText(const QSqlError &error)
 {
     return EngineErrorText(error);
+}
+
+// A statement with its values written in as the engine's literals (quoted and escaped by the
+// driver), for a text sent with others in one round trip. Its placeholders are the only
+// question marks it has.
+QString withValues(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    QString text;
+    qsizetype next = 0;
+    for (const QChar c : statement) {
+        if (c != QLatin1Char('?')) {
+            text += c;
+            continue;
+        }
+        const QVariant &v = values.at(next++);
+        QSqlField field(QString(), v.metaType());
+        field.setValue(v);
+        text += db.driver()->formatValue(field);
+    }
+    Q_ASSERT(next == values.size());
+    return text;
 }
 
 } // namespace
@@ -403,12 +425,15 @@ TransactionGuard::~TransactionGuard()
 void TransactionGuard::commit(const QString &journalNumber)
 {
     const Clock::Stamp at = Clock::stamp();
-    Sql::execute(QStringLiteral("insert into 保存记录 (保存标识, 编号, 日期, 时间) values (?, ?, ?, ?)"),
-                 {m_id, journalNumber.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(journalNumber),
-                  at.date, at.time});
+    const QString record = QStringLiteral("insert into 保存记录 (保存标识, 编号, 日期, 时间) values (?, ?, ?, ?)");
+    const QVariantList values{m_id,
+                              journalNumber.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(journalNumber),
+                              at.date, at.time};
+    Sql::noteStatement(record, values);
     QSqlDatabase db = defaultConnection();
     try {
-        CurrentEngine().commit(db);
+        // The save's id goes with the commit: a reply lost after it leaves both or neither.
+        CurrentEngine().commitAfter(db, withValues(db, record, values));
     } catch (const DbError &e) {
         if (e.fault() != DbFault::ConnectionLost)
             throw;

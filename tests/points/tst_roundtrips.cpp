@@ -110,12 +110,12 @@ void TestRoundTrips::lookupAndPurchaseSave_data()
     QTest::newRow("lookup") << "lookup"
                             << "8002" << 1 << 1;
     // The save: the transaction with its lock; the card's checks with the next number; the
-    // points; the journal row; the basket's five lines; the category; the save's id; the
+    // points; the journal row; the basket's five lines; the category; the save's id with the
     // commit. Nothing read again afterwards.
     QTest::newRow("purchase save, category kept") << "save"
-                                                  << "8002" << 5 << 7;
+                                                  << "8002" << 5 << 6;
     QTest::newRow("purchase save, category changes") << "save"
-                                                     << "8003" << 6 << 8;
+                                                     << "8003" << 6 << 7;
 }
 
 void TestRoundTrips::lookupAndPurchaseSave()

@@ -134,9 +134,10 @@ private Q_SLOTS:
         // The counters' connections only: the tool's own prepares the cards and checks.
         const QString toolsOwn = QStringLiteral("%/%1").arg(tool.processId());
         while (!tool.waitForFinished(5)) {
-            // A backend in COMMIT is ended at once; another one now and then.
+            // A backend in COMMIT is ended at once; another one now and then. A save's
+            // last text ends with its COMMIT, after its id's insert of a few microseconds.
             QVERIFY(q.prepare(QStringLiteral(
-                "select pid, state = 'active' and query ilike 'commit%' from pg_stat_activity "
+                "select pid, state = 'active' and query ilike '%commit' from pg_stat_activity "
                 "where datname = current_database() and pid <> pg_backend_pid() "
                 "and backend_type = 'client backend' and application_name not like ? "
                 "order by 2 desc, random() limit 1")));
