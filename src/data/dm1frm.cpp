@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "schema.h"
+#include "schemaupgrade.h"
 #include "sql.h"
 
 #include <QFile>
@@ -49,19 +50,22 @@ QString checkHeader(const QString &path)
     return {};
 }
 
-QString missingTables(const Engine &engine, QSqlDatabase &db)
+QString missingTables(const QStringList &present)
 {
-    QStringList present;
-    try {
-        present = engine.tablesPresent(db);
-    } catch (const DbError &e) {
-        return e.text();
-    }
     QStringList missing;
     for (const QString &t : Schema::tableNames())
         if (!present.contains(t))
             missing << t;
     return missing.isEmpty() ? QString() : QStringLiteral("缺少数据表: ") + missing.join(QLatin1Char(','));
+}
+
+QString missingTables(const Engine &engine, QSqlDatabase &db)
+{
+    try {
+        return missingTables(engine.tablesPresent(db));
+    } catch (const DbError &e) {
+        return e.text();
+    }
 }
 
 // A save cut short by a crash or a power cut leaves its rollback journal beside the file.
@@ -157,7 +161,7 @@ bool TDM1::open(const QString &path, QString *error)
     return open(DatabaseLocation::file(path), error);
 }
 
-bool TDM1::open(const DatabaseLocation &location, QString *error)
+bool TDM1::open(const DatabaseLocation &location, QString *error, const OpeningProgressReport &progress)
 {
     close();
     const auto fail = [error](const QString &why) {
@@ -177,17 +181,17 @@ bool TDM1::open(const DatabaseLocation &location, QString *error)
     if (!engine.connect(location, name, &why))
         return fail(why);
     {
+        // One read of the catalogue; a database that lacks nothing gets no schema statement,
+        // which would wait for (and hold up) other counters' saves on the tables it names.
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        why = missingTables(engine, db);
-        // A database written before a table was added gets it now.
-        QSqlQuery q(db);
-        for (const QString &statement : Schema::upgradeStatements(location.kind)) {
-            if (!why.isEmpty())
-                break;
-            if (!q.exec(statement) && !Schema::isOptionalUpgrade(statement))
-                why = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        try {
+            const SchemaCatalogue catalogue = engine.catalogue(db);
+            why = missingTables(catalogue.tables);
+            if (why.isEmpty())
+                why = SchemaUpgrade::run(location, SchemaUpgrade::missing(db, engine, catalogue), progress);
+        } catch (const DbError &e) {
+            why = e.text();
         }
-        q.finish();
         if (!why.isEmpty())
             db.close();
     }

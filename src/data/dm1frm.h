@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database.h"
+#include "schemaupgrade.h"
 
 #include <QObject>
 #include <QString>
@@ -48,8 +49,11 @@ public:
 
     // Opens the database after checking that it is one of ours: a SQLite file must exist
     // and be whole; either engine's database must hold the twelve tables. Never creates
-    // anything. error gets the engine's or the check's reason.
-    bool open(const DatabaseLocation &location, QString *error = nullptr);
+    // the database; adds the tables and indexes an older program's database lacks (see
+    // SchemaUpgrade), telling progress of that on this thread. error gets the engine's or
+    // the check's reason.
+    bool open(const DatabaseLocation &location, QString *error = nullptr,
+              const OpeningProgressReport &progress = {});
     bool open(const QString &path, QString *error = nullptr); // a SQLite file
     void close();
     bool isOpen() const;

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QThread>
 
 #include <libpq-fe.h>
 
@@ -103,6 +104,20 @@ public:
         return names;
     }
 
+    SchemaCatalogue catalogue(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // The engine's own tables and the indexes it makes for UNIQUE columns are left out.
+        if (!q.exec(QStringLiteral("select type, name from sqlite_master where type in ('table', 'index') "
+                                   "and name not like 'sqlite\\_%' escape '\\'")))
+            throw DbError::from(q.lastError(), *this);
+        SchemaCatalogue c;
+        while (q.next())
+            (q.value(0).toString() == QLatin1String("table") ? c.tables : c.indexes) << q.value(1).toString();
+        return c;
+    }
+
     QString textColumn(const QString &column, const QString &extra) const override
     {
         return QStringLiteral("%1 TEXT%2").arg(quoted(column), extra);
@@ -136,6 +151,18 @@ public:
         return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
             .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoted(name), quoted(table),
                  names.join(QStringLiteral(", ")));
+    }
+
+    // A file has one program at a time, which waits meanwhile. The index's sort keeps up to
+    // 128 MB in memory before it spills to temporary files.
+    void beginSchemaChanges(QSqlDatabase &db) const override
+    {
+        execOrThrow(db, QStringLiteral("PRAGMA cache_size = -131072"));
+    }
+    QString indexBesideSaves(const QString &createIndex) const override { return createIndex; }
+    QString dropIndexBesideSaves(const QString &name) const override
+    {
+        return QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(name));
     }
 
     // IMMEDIATE takes the write lock at once: what the save reads stays true until it commits,
@@ -288,6 +315,64 @@ public:
         while (q.next())
             names << q.value(0).toString();
         return names;
+    }
+
+    // An index whose CONCURRENTLY build failed or was cut short stays behind, not valid.
+    SchemaCatalogue catalogue(QSqlDatabase &db) const override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(
+                "select 'table', table_name::text, true from information_schema.tables "
+                "where table_schema = current_schema() and table_type = 'BASE TABLE' "
+                "union all "
+                "select 'index', c.relname::text, i.indisvalid from pg_catalog.pg_index i "
+                "join pg_catalog.pg_class c on c.oid = i.indexrelid "
+                "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where n.nspname = current_schema()")))
+            throw DbError::from(q.lastError(), *this);
+        SchemaCatalogue c;
+        while (q.next()) {
+            const QString name = q.value(1).toString();
+            if (q.value(0).toString() == QLatin1String("table"))
+                c.tables << name;
+            else
+                (q.value(2).toBool() ? c.indexes : c.unfinishedIndexes) << name;
+        }
+        return c;
+    }
+
+    // No statement or lock limit: a build beside the saves waits for the transactions under
+    // way to end, and then reads the table twice. The shop's schema lock is only tried, never
+    // waited for inside a statement: a waiting statement is a transaction that another
+    // counter's build would wait for in turn.
+    void beginSchemaChanges(QSqlDatabase &db) const override
+    {
+        execOrThrow(db, QStringLiteral("select set_config('statement_timeout', '0', false), "
+                                       "set_config('lock_timeout', '0', false), "
+                                       "set_config('maintenance_work_mem', '256MB', false)"));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        for (;;) {
+            if (!q.exec(QStringLiteral("select pg_try_advisory_lock(%1)").arg(SchemaLockKey)) || !q.next())
+                throw DbError::from(q.lastError(), *this);
+            if (q.value(0).toBool())
+                return;
+            q.finish();
+            QThread::msleep(200);
+        }
+    }
+    QString indexBesideSaves(const QString &createIndex) const override
+    {
+        QString statement = createIndex;
+        const QLatin1String index("INDEX ");
+        const qsizetype at = statement.indexOf(index);
+        if (at >= 0)
+            statement.insert(at + index.size(), QStringLiteral("CONCURRENTLY "));
+        return statement;
+    }
+    QString dropIndexBesideSaves(const QString &name) const override
+    {
+        return QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS %1").arg(quoted(name));
     }
 
     // Byte order, as SQLite compares text, whatever locale the database was made with.
@@ -489,6 +574,9 @@ private:
     static inline const QString rowKeyName = QStringLiteral("行号");
     // The shop-wide save lock's number ("hyjf"); one database is one shop.
     static constexpr qint64 SaveLockKey = 0x68796a66;
+    // The lock of the counter that adds missing tables and indexes ("hyjs"), held by its
+    // connection until it closes.
+    static constexpr qint64 SchemaLockKey = 0x68796a73;
     // A counter that hangs inside a save (or whose network went) holds the lock: the server
     // ends such a session, and notices a vanished counter by its own keepalives.
     static constexpr int IdleInSaveSeconds = 30;

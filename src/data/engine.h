@@ -21,6 +21,15 @@ enum class DbFault {
     ConnectionLost, // the server went away or ended the connection
 };
 
+// What a database holds, from one read of the engine's catalogue.
+struct SchemaCatalogue
+{
+    QStringList tables;  // without the engine's own
+    QStringList indexes; // ready for use
+    // Indexes whose build was cut short: a server keeps them, unusable, under their names.
+    QStringList unfinishedIndexes;
+};
+
 // Everything that differs between the two engines. Stores and windows write one SQL text
 // that both accept and never ask which engine they run on; what cannot be written so lives
 // behind this interface.
@@ -37,6 +46,8 @@ public:
     virtual bool connect(const DatabaseLocation &location, const QString &name, QString *error) const = 0;
     // The tables the database holds, without the engine's own.
     virtual QStringList tablesPresent(QSqlDatabase &db) const = 0;
+    // Its tables and indexes, in one statement; takes no lock that a save would wait for.
+    virtual SchemaCatalogue catalogue(QSqlDatabase &db) const = 0;
 
     // The one schema description, in this engine's column types. A number column refuses
     // text (and, on the server, NaN and infinities); a flag holds 0 or 1.
@@ -51,6 +62,20 @@ public:
     virtual QStringList hiddenColumnDefinitions(const QString &table) const = 0;
     virtual QString createIndex(const QString &name, const QString &table, const QStringList &columns,
                                 bool unique) const = 0;
+
+    // Adding tables and indexes to a database that other counters may be using (an opening
+    // that finds some missing), on a connection of its own. beginSchemaChanges() lets its
+    // statements run and wait as long as they need (an index on millions of rows takes
+    // minutes) and, on a server, takes the shop's schema lock, so that two counters starting
+    // together build each index once; it waits for that lock in short tries, so that an index
+    // build waiting for old transactions to end never waits for it in turn.
+    virtual void beginSchemaChanges(QSqlDatabase &db) const = 0;
+    // The statement that adds an index to a database in use: a server builds it beside the
+    // other counters' saves (CONCURRENTLY, outside any transaction) instead of stopping them
+    // until it is done; a file has one program at a time and builds it as it is.
+    virtual QString indexBesideSaves(const QString &createIndex) const = 0;
+    // Drops an index, also one whose build was cut short, without stopping saves.
+    virtual QString dropIndexBesideSaves(const QString &name) const = 0;
 
     // After a lost connection: opens the same database again with the same settings.
     // False, with the engine's reason, when it cannot be reached.

@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString JournalNumberIndex = QStringLiteral(
-    "CREATE UNIQUE INDEX IF NOT EXISTS \"流水记录_编号_唯一\" ON \"流水记录\" (\"编号\") WHERE \"编号\" IS NOT NULL");
-
 QString table(const Engine &e, const QString &name, QStringList columns)
 {
     columns << e.hiddenColumnDefinitions(name);
@@ -116,39 +113,55 @@ QStringList buildCreateStatements(const Engine &e)
     return s;
 }
 
-QStringList buildUpgradeStatements(const Engine &e)
+QList<Schema::Upgrade> buildUpgrades(const Engine &e)
 {
-    const auto ifMissing = [](QString statement) {
-        return statement.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "))
-            .replace(QStringLiteral("CREATE UNIQUE INDEX "), QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "));
+    const auto addedTable = [&e](const char *name, const QStringList &columns) {
+        const QString n = QString::fromUtf8(name);
+        return Schema::Upgrade{n, n, false, table(e, n, columns), {}};
     };
-    QStringList s{
-        ifMissing(table(e, QStringLiteral("停用卡号"), {e.textColumn(QStringLiteral("旧卡号"), QStringLiteral(" NOT NULL"))})),
-        ifMissing(e.createIndex(QStringLiteral("停用卡号_旧卡号"), QStringLiteral("停用卡号"), {QStringLiteral("旧卡号")}, true)),
-        ifMissing(table(e, QStringLiteral("保存记录"),
-                        {e.textColumn(QStringLiteral("保存标识"), QStringLiteral(" NOT NULL")), e.textColumn(QStringLiteral("编号")),
-                         e.textColumn(QStringLiteral("日期")), e.textColumn(QStringLiteral("时间"))})),
-        ifMissing(e.createIndex(QStringLiteral("保存记录_保存标识"), QStringLiteral("保存记录"), {QStringLiteral("保存标识")}, true)),
+    const auto addedIndex = [&e](const char *name, const char *table, const QStringList &columns, bool unique) {
+        const QString n = QString::fromUtf8(name);
+        const QString t = QString::fromUtf8(table);
+        return Schema::Upgrade{n, t, true, e.createIndex(n, t, columns, unique), {}};
+    };
+    QList<Schema::Upgrade> u{
+        addedTable("停用卡号", {e.textColumn(QStringLiteral("旧卡号"), QStringLiteral(" NOT NULL"))}),
+        addedIndex("停用卡号_旧卡号", "停用卡号", {QStringLiteral("旧卡号")}, true),
+        addedTable("保存记录", {e.textColumn(QStringLiteral("保存标识"), QStringLiteral(" NOT NULL")),
+                                e.textColumn(QStringLiteral("编号")), e.textColumn(QStringLiteral("日期")),
+                                e.textColumn(QStringLiteral("时间"))}),
+        addedIndex("保存记录_保存标识", "保存记录", {QStringLiteral("保存标识")}, true),
     };
     // Several counters save at once on a server: a journal number taken twice would be
     // refused by the engine itself, whatever a save's code did. A file written by one
-    // program at a time keeps its format.
-    if (e.kind() == EngineKind::PostgreSQL)
-        s << JournalNumberIndex;
+    // program at a time keeps its format. A shop whose old data already holds a number twice
+    // cannot have it, and goes on without.
+    if (e.kind() == EngineKind::PostgreSQL) {
+        Schema::Upgrade journalNumbers = addedIndex("流水记录_编号_唯一", "流水记录", {QStringLiteral("编号")}, true);
+        journalNumbers.statement += QStringLiteral(" WHERE \"编号\" IS NOT NULL");
+        journalNumbers.refusedWhen = QStringLiteral(
+            "select 编号 from 流水记录 where 编号 is not null group by 编号 having count(*) > 1 limit 1");
+        u << journalNumbers;
+    }
     // The business statistics read a year of journal and consumption rows from these
     // indexes alone, in date order, and a member's spending in a range by one seek. A
-    // database made before them gets them when it is opened (once; a while for a large one).
-    const auto added = [&e, &s](const char *name, const char *table, const QStringList &columns) {
-        s << e.createIndex(QString::fromUtf8(name), QString::fromUtf8(table), columns, false)
-                 .replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
-    };
-    added("流水记录_日期_增减原因", "流水记录",
-          {QStringLiteral("日期"), QStringLiteral("增减原因"), QStringLiteral("增减积分"), QStringLiteral("返现金")});
-    added("消费记录_日期_消费金额", "消费记录", {QStringLiteral("日期"), QStringLiteral("消费金额")});
-    added("消费记录_会员卡号_日期", "消费记录",
-          {QStringLiteral("会员卡号"), QStringLiteral("日期"), QStringLiteral("消费金额")});
-    added("会员卡信息_起用日期", "会员卡信息", {QStringLiteral("起用日期")});
-    added("会员卡信息_卡类别_积分", "会员卡信息", {QStringLiteral("卡类别"), QStringLiteral("积分")});
+    // database made before them gets them when it is opened (once; minutes for a large one).
+    u << addedIndex("流水记录_日期_增减原因", "流水记录",
+                    {QStringLiteral("日期"), QStringLiteral("增减原因"), QStringLiteral("增减积分"), QStringLiteral("返现金")},
+                    false)
+      << addedIndex("消费记录_日期_消费金额", "消费记录", {QStringLiteral("日期"), QStringLiteral("消费金额")}, false)
+      << addedIndex("消费记录_会员卡号_日期", "消费记录",
+                    {QStringLiteral("会员卡号"), QStringLiteral("日期"), QStringLiteral("消费金额")}, false)
+      << addedIndex("会员卡信息_起用日期", "会员卡信息", {QStringLiteral("起用日期")}, false)
+      << addedIndex("会员卡信息_卡类别_积分", "会员卡信息", {QStringLiteral("卡类别"), QStringLiteral("积分")}, false);
+    return u;
+}
+
+QStringList upgradeStatements(EngineKind kind)
+{
+    QStringList s;
+    for (const Schema::Upgrade &u : Schema::upgrades(kind))
+        s << u.statement;
     return s;
 }
 
@@ -199,16 +212,18 @@ const QStringList &addedTableNames()
     return names;
 }
 
-const QStringList &upgradeStatements(EngineKind kind)
+QString Upgrade::statementIfMissing() const
 {
-    static const QStringList sqlite = buildUpgradeStatements(EngineFor(EngineKind::SQLite));
-    static const QStringList postgres = buildUpgradeStatements(EngineFor(EngineKind::PostgreSQL));
-    return kind == EngineKind::PostgreSQL ? postgres : sqlite;
+    QString s = statement;
+    const QLatin1String create(isIndex ? "INDEX " : "TABLE ");
+    return s.insert(s.indexOf(create) + create.size(), QStringLiteral("IF NOT EXISTS "));
 }
 
-bool isOptionalUpgrade(const QString &statement)
+const QList<Upgrade> &upgrades(EngineKind kind)
 {
-    return statement == JournalNumberIndex;
+    static const QList<Upgrade> sqlite = buildUpgrades(EngineFor(EngineKind::SQLite));
+    static const QList<Upgrade> postgres = buildUpgrades(EngineFor(EngineKind::PostgreSQL));
+    return kind == EngineKind::PostgreSQL ? postgres : sqlite;
 }
 
 const QStringList &createStatements()
@@ -219,9 +234,9 @@ const QStringList &createStatements()
 const QStringList &createStatements(EngineKind kind)
 {
     static const QStringList sqlite = buildCreateStatements(EngineFor(EngineKind::SQLite))
-                                      + buildUpgradeStatements(EngineFor(EngineKind::SQLite));
+                                      + upgradeStatements(EngineKind::SQLite);
     static const QStringList postgres = buildCreateStatements(EngineFor(EngineKind::PostgreSQL))
-                                        + buildUpgradeStatements(EngineFor(EngineKind::PostgreSQL));
+                                        + upgradeStatements(EngineKind::PostgreSQL);
     return kind == EngineKind::PostgreSQL ? postgres : sqlite;
 }
 

@@ -13,11 +13,23 @@ const QStringList &tableNames();
 // replacement records a history cleanup deleted, so that they stay refused for good.
 // 保存记录 keeps the id of every save, so that a save whose commit lost its reply is found.
 const QStringList &addedTableNames();
-// Creates the added tables and the indexes added since, where they are missing.
-const QStringList &upgradeStatements(EngineKind kind = EngineKind::SQLite);
-// An upgrade the database may lack without harm: the unique index on the journal numbers,
-// which a shop whose data already holds a number twice cannot have.
-bool isOptionalUpgrade(const QString &statement);
+// A table or index added since the first databases were made: a new database has it, and
+// the opening of an older one adds it where the catalogue does not list it.
+struct Upgrade
+{
+    QString name;  // of the table or index
+    QString table; // the table it is, or is on
+    bool isIndex = false;
+    QString statement; // CREATE TABLE or CREATE INDEX
+    // A query that finds a row where the database cannot have it (a unique index on values
+    // old data holds twice): it is then left out, and a failure to build it is no failure.
+    QString refusedWhen;
+
+    bool optional() const { return !refusedWhen.isEmpty(); }
+    // The statement with IF NOT EXISTS, for a database that someone else may upgrade too.
+    QString statementIfMissing() const;
+};
+const QList<Upgrade> &upgrades(EngineKind kind);
 // CREATE TABLE and CREATE INDEX statements of a new database.
 const QStringList &createStatements(); // the SQLite file's
 const QStringList &createStatements(EngineKind kind);
