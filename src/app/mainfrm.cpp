@@ -4,6 +4,7 @@
 #include "icons.h"
 #include "marquee.h"
 #include "menus.h"
+#include "openingprogress.h"
 
 #include "common/apptexts.h"
 #include "common/basefolder.h"
@@ -30,6 +31,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 BackgroundArea::BackgroundArea(QWidget *parent)
     : QMdiArea(parent)
@@ -191,7 +194,22 @@ TMAIN::StartResult TMAIN::startUp()
     TDM1 *dm = TDM1::instance();
     const DatabaseChoice choice = ChooseDatabase(QCoreApplication::arguments());
     QString reason = choice.error;
-    if (!dm || !choice.ok() || !dm->open(choice.location, &reason)) {
+    // The indexes a large old database lacks are built on a worker thread; the window saying so
+    // is painted between the reports.
+    std::unique_ptr<OpeningProgressWindow> progressWindow;
+    const auto showProgress = [this, &progressWindow](const OpeningProgress &progress) {
+        if (!progress.lengthy)
+            return;
+        if (!progressWindow) {
+            progressWindow = std::make_unique<OpeningProgressWindow>(this);
+            progressWindow->show();
+        }
+        progressWindow->showProgress(progress);
+        QCoreApplication::processEvents();
+    };
+    const bool opened = dm && choice.ok() && dm->open(choice.location, &reason, showProgress);
+    progressWindow.reset();
+    if (!opened) {
         // A server says why it refused (wrong password, no such database, down); a file's
         // own problems keep the plain message.
         QString text = QStringLiteral("无法连接到指定的数据库！请重试！");

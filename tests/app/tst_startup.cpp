@@ -1,9 +1,11 @@
 #include "app/mainfrm.h"
 #include "app/marquee.h"
+#include "app/openingprogress.h"
 #include "common/basefolder.h"
 #include "common/gbk.h"
 #include "common/session.h"
 #include "common/singleinstance.h"
+#include "data/schemaupgrade.h"
 #include "data/sql.h"
 #include "members/shengrifrm.h"
 #include "support/fixture.h"
@@ -12,6 +14,7 @@
 #include "support/windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -20,7 +23,9 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -63,6 +68,8 @@ private Q_SLOTS:
     void connectionFailure();
     void serverConnectionFailure_data();
     void serverConnectionFailure();
+    void indexBuildShowsProgress_data();
+    void indexBuildShowsProgress();
     void loginOutcomes_data();
     void loginOutcomes();
     void fiveFailuresAcrossOperators();
@@ -170,6 +177,56 @@ void TestStartup::serverConnectionFailure()
     QCOMPARE(lines[0], QString("无法连接到指定的数据库！请重试！"));
     QVERIFY2(lines[1].contains(reason), qPrintable(lines[1]));
     QVERIFY(!TDM1::instance()->isOpen());
+}
+
+void TestStartup::indexBuildShowsProgress_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a large shop") << int(SchemaUpgrade::ManyRows) << true;
+    QTest::newRow("a small shop") << 10 << false;
+}
+
+// A large database made before the statistics indexes builds them at its first opening, for
+// minutes: a window says so and stays painted meanwhile; a small one gets them unannounced.
+void TestStartup::indexBuildShowsProgress()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, shown);
+    Fixture fx;
+    fx.exec(QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                    "insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) select 'N' || i, 'A1', 1, '2026-03-14' from n")
+                .arg(rows));
+    for (const QString &index : {"流水记录_日期_增减原因", "消费记录_日期_消费金额", "消费记录_会员卡号_日期",
+                                 "会员卡信息_起用日期", "会员卡信息_卡类别_积分"})
+        fx.exec(QString("drop index \"%1\"").arg(index));
+    fx.dm.close();
+    // Events are handled while the indexes are built: this timer sees what is on screen then.
+    QStringList seen;
+    QTimer look;
+    look.setInterval(0);
+    connect(&look, &QTimer::timeout, [&seen] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<OpeningProgressWindow *>(w); p && p->isVisible())
+                seen << p->findChild<QLabel *>("messageLabel")->text() + '|' + p->stepText();
+    });
+    look.start();
+    TMAIN w;
+    QCOMPARE(StartAndLogin(w), TMAIN::StartResult::Running);
+    look.stop();
+    QVERIFY(fx.dialogs.messages.isEmpty());
+    if (!shown) {
+        QCOMPARE(seen, QStringList());
+        return;
+    }
+    QVERIFY(!seen.isEmpty());
+    static const QRegularExpression step("^正在为数据库建立索引，第一次打开需要几分钟，请稍候……\\|"
+                                         "(第 [1-5] 步，共 5 步（(流水记录|消费记录|会员卡信息)）|共 5 步，已完成) +已用时 \\d+ 分 \\d\\d 秒$");
+    for (const QString &text : seen)
+        QVERIFY2(step.match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(seen.last().contains("共 5 步，已完成"), qPrintable(seen.last()));
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<OpeningProgressWindow *>(widget));
 }
 
 void TestStartup::loginOutcomes_data()
