@@ -7,6 +7,7 @@
 #include "app/guanyufrm.h"
 #include "app/mainfrm.h"
 #include "app/menus.h"
+#include "app/openingprogress.h"
 #include "app/program.h"
 #include "cards/guashifrm.h"
 #include "cards/koutoufrm.h"
@@ -218,6 +219,12 @@ int main(int argc, char **argv)
     about.show();
     ok &= save(&about, out, QStringLiteral("Tguanyu"));
     about.close();
+
+    OpeningProgressWindow opening;
+    opening.showProgress({2, 5, QStringLiteral("消费记录"), true, 83000});
+    opening.show();
+    ok &= save(&opening, out, QStringLiteral("OpeningProgressWindow"));
+    opening.hide();
 
     for (const MenuItemEntry &entry : MenuItems()) {
         if (entry.windowClass.isEmpty() || !WindowRegistry::hasWindow(entry.windowClass))

@@ -33,7 +33,9 @@ QString OpeningProgressWindow::message()
 void OpeningProgressWindow::showProgress(const OpeningProgress &progress)
 {
     const qint64 seconds = progress.elapsedMs / 1000;
-    const QString elapsed = QStringLiteral("已用时 %1 分 %2 秒").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString elapsed = QStringLiteral("已用时 %1 分 %2 秒")
+                                .arg(seconds / 60)
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     if (progress.done < progress.steps)
         m_step->setText(QStringLiteral("第 %1 步，共 %2 步（%3）    %4")
                             .arg(progress.done + 1)
@@ -52,7 +54,7 @@ QString OpeningProgressWindow::stepText() const
 
 // Nothing to cancel: the program works on the indexes only, and a build ended halfway starts
 // again at the next opening.
-void OpeningProgressWindow::reject() {}
+void OpeningProgressWindow::reject() { }
 
 void OpeningProgressWindow::closeEvent(QCloseEvent *event)
 {

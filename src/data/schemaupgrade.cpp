@@ -16,7 +16,8 @@ namespace {
 
 QString quoted(const QString &name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+        + QLatin1Char('"');
 }
 
 bool present(const SchemaCatalogue &catalogue, const Schema::Upgrade &upgrade)
@@ -39,10 +40,12 @@ void exec(QSqlDatabase &db, const Engine &engine, const QString &statement)
 
 // On the worker's own connection. The catalogue is read again once the schema lock is held:
 // another counter may have added some of it meanwhile.
-QString build(const DatabaseLocation &location, const SchemaUpgrade::Plan &plan, std::atomic<int> &done)
+QString build(const DatabaseLocation &location, const SchemaUpgrade::Plan &plan,
+              std::atomic<int> &done)
 {
     const Engine &engine = EngineFor(location.kind);
-    const QString name = QStringLiteral("upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = QStringLiteral("upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString why;
     if (!engine.connect(location, name, &why))
         return why;
@@ -120,14 +123,16 @@ QString run(const DatabaseLocation &location, const Plan &plan, const OpeningPro
         Sql::noteStatement(statementFor(engine, upgrade), {});
     QElapsedTimer timer;
     timer.start();
-    std::atomic<int> done{0};
-    std::future<QString> result = std::async(std::launch::async, [&] { return build(location, plan, done); });
+    std::atomic<int> done { 0 };
+    std::future<QString> result
+        = std::async(std::launch::async, [&] { return build(location, plan, done); });
     OpeningProgress progress;
     progress.steps = int(plan.steps.size());
     progress.lengthy = plan.lengthy;
     const auto tell = [&] {
         progress.done = qMin(done.load(), progress.steps);
-        progress.table = progress.done < progress.steps ? plan.steps.at(progress.done).table : QString();
+        progress.table
+            = progress.done < progress.steps ? plan.steps.at(progress.done).table : QString();
         progress.elapsedMs = timer.elapsed();
         if (report)
             report(progress);

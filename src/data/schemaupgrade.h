@@ -16,7 +16,7 @@ class QSqlDatabase;
 // the end, so that a window telling the clerk about it stays painted.
 struct OpeningProgress
 {
-    int done = 0;  // steps finished
+    int done = 0; // steps finished
     int steps = 0; // of how many
     QString table; // the table the step under way adds, or adds an index to
     // An index is built on a table of many rows: minutes for a large shop, worth a window.
@@ -45,5 +45,6 @@ Plan missing(QSqlDatabase &db, const Engine &engine, const SchemaCatalogue &cata
 // thread reports progress. Other counters go on saving meanwhile (see Engine::indexBesideSaves);
 // a counter that upgrades the same database at the same time is waited for, and what it added
 // is not added again. Empty when done, otherwise the engine's reason.
-QString run(const DatabaseLocation &location, const Plan &plan, const OpeningProgressReport &report = {});
+QString run(const DatabaseLocation &location, const Plan &plan,
+            const OpeningProgressReport &report = {});
 } // namespace SchemaUpgrade

@@ -3,11 +3,11 @@
 #include "data/schemaupgrade.h"
 #include "data/sql.h"
 #include "support/fixture.h"
+#include "support/othercounter.h"
 #include "support/testmain.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,51 +17,6 @@
 #include <thread>
 
 namespace {
-
-// Another counter in the middle of a save: it holds the save lock and has written a journal
-// row, and keeps its transaction open until released (at most 30 s).
-class SaveInProgress
-{
-public:
-    explicit SaveInProgress(const DatabaseLocation &location)
-    {
-        m_thread = std::thread([this, location] {
-            const QString name = QStringLiteral("saving-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            {
-                const Engine &engine = EngineFor(location.kind);
-                QString why;
-                if (!engine.connect(location, name, &why))
-                    qFatal("the saving counter cannot connect: %s", qPrintable(why));
-                QSqlDatabase db = QSqlDatabase::database(name, false);
-                engine.begin(db);
-                QSqlQuery q(db);
-                if (!q.exec("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('S1', 'A1', 5, '2026-03-14')"))
-                    m_error = q.lastError().text();
-                q.finish();
-                m_holding.release();
-                m_release.tryAcquire(1, 30000);
-                engine.commit(db);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-        m_holding.acquire();
-    }
-    ~SaveInProgress() { finish(); }
-    QString finish()
-    {
-        m_release.release();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_error;
-    }
-
-private:
-    std::thread m_thread;
-    QSemaphore m_holding;
-    QSemaphore m_release;
-    QString m_error;
-};
 
 // A connection of the test's own to the test's database, on this thread.
 class Connection
@@ -85,8 +40,13 @@ private:
     QString m_name;
 };
 
-const QStringList StatisticsIndexes{"流水记录_日期_增减原因", "消费记录_日期_消费金额", "消费记录_会员卡号_日期",
-                                    "会员卡信息_起用日期", "会员卡信息_卡类别_积分"};
+// What the other counter's save writes before it waits.
+const QString JournalRowSaved
+    = "insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('S1', 'A1', 5, '2026-03-14')";
+
+const QStringList StatisticsIndexes { "流水记录_日期_增减原因", "消费记录_日期_消费金额",
+                                      "消费记录_会员卡号_日期", "会员卡信息_起用日期",
+                                      "会员卡信息_卡类别_积分" };
 
 QStringList dropStatements(const QStringList &indexes)
 {
@@ -115,13 +75,10 @@ QString journalRows(int rows)
 // missing and adds it. Its progress reports are counted.
 QString anotherCounterOpens(const DatabaseLocation &location, std::atomic<int> &reports)
 {
-    const Engine &engine = EngineFor(location.kind);
     SchemaUpgrade::Plan plan;
-    {
-        Connection own(location);
-        QSqlDatabase db = own.db();
+    AsAnotherCounter(location, [&plan](QSqlDatabase &db, const Engine &engine) {
         plan = SchemaUpgrade::missing(db, engine, engine.catalogue(db));
-    }
+    });
     if (plan.steps.isEmpty())
         return "nothing was missing any more when the other counter started";
     return SchemaUpgrade::run(location, plan, [&reports](const OpeningProgress &) { ++reports; });
@@ -148,12 +105,13 @@ void TestOpening::openingWaitsForNoSave()
 {
     Fixture fx;
     fx.dm.close();
-    SaveInProgress save(fx.location());
+    SaveInProgress save(fx.location(), { JournalRowSaved });
     QElapsedTimer timer;
     timer.start();
     QString why;
     QVERIFY2(fx.dm.open(fx.location(), &why), qPrintable(why));
-    QVERIFY2(timer.elapsed() < SaveLockWaitSeconds * 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < SaveLockWaitSeconds * 1000,
+             qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(save.finish(), QString());
     QCOMPARE(fx.count("流水记录", "编号 = 'S1'"), 1);
 }
@@ -163,13 +121,14 @@ void TestOpening::missingPartsAddedOnce_data()
     QTest::addColumn<QStringList>("drops");
     QTest::addColumn<QStringList>("added");
     QTest::newRow("statistics indexes") << dropStatements(StatisticsIndexes) << StatisticsIndexes;
-    QTest::newRow("停用卡号") << QStringList{"drop table 停用卡号"} << QStringList{"停用卡号", "停用卡号_旧卡号"};
+    QTest::newRow("停用卡号") << QStringList { "drop table 停用卡号" }
+                              << QStringList { "停用卡号", "停用卡号_旧卡号" };
     QTest::newRow("保存记录 and one index")
-        << QStringList{"drop table 保存记录", "drop index \"会员卡信息_起用日期\""}
-        << QStringList{"保存记录", "保存记录_保存标识", "会员卡信息_起用日期"};
+        << QStringList { "drop table 保存记录", "drop index \"会员卡信息_起用日期\"" }
+        << QStringList { "保存记录", "保存记录_保存标识", "会员卡信息_起用日期" };
     if (Fixture::onServer())
-        QTest::newRow("unique journal numbers") << dropStatements({"流水记录_编号_唯一"})
-                                                << QStringList{"流水记录_编号_唯一"};
+        QTest::newRow("unique journal numbers")
+            << dropStatements({ "流水记录_编号_唯一" }) << QStringList { "流水记录_编号_唯一" };
 }
 
 // An older program's database gets what it lacks, each part once, in one opening; the next
@@ -190,7 +149,8 @@ void TestOpening::missingPartsAddedOnce()
     QVERIFY2(fx.dm.open(fx.location(), &why), qPrintable(why));
     QCOMPARE(sent.size(), added.size());
     for (int i = 0; i < added.size(); ++i) {
-        QVERIFY2(sent[i].startsWith("CREATE ") && sent[i].contains("IF NOT EXISTS \"" + added[i] + "\""),
+        QVERIFY2(sent[i].startsWith("CREATE ")
+                     && sent[i].contains("IF NOT EXISTS \"" + added[i] + "\""),
                  qPrintable(sent[i]));
     }
     const SchemaCatalogue now = catalogue();
@@ -223,7 +183,8 @@ void TestOpening::progressReported()
     fx.dm.close();
     QList<OpeningProgress> reports;
     QString why;
-    QVERIFY2(fx.dm.open(fx.location(), &why, [&](const OpeningProgress &p) { reports << p; }), qPrintable(why));
+    QVERIFY2(fx.dm.open(fx.location(), &why, [&](const OpeningProgress &p) { reports << p; }),
+             qPrintable(why));
     QVERIFY(!reports.isEmpty());
     int done = 0;
     for (const OpeningProgress &p : reports) {
@@ -232,7 +193,8 @@ void TestOpening::progressReported()
         QVERIFY(p.done >= done);
         done = p.done;
         if (p.done < p.steps)
-            QVERIFY2(QStringList({"流水记录", "消费记录", "会员卡信息"}).contains(p.table), qPrintable(p.table));
+            QVERIFY2(QStringList({ "流水记录", "消费记录", "会员卡信息" }).contains(p.table),
+                     qPrintable(p.table));
     }
     QCOMPARE(reports.last().done, reports.last().steps);
     for (const QString &index : StatisticsIndexes)
@@ -241,7 +203,8 @@ void TestOpening::progressReported()
     // Nothing missing: nothing to tell.
     reports.clear();
     fx.dm.close();
-    QVERIFY2(fx.dm.open(fx.location(), &why, [&](const OpeningProgress &p) { reports << p; }), qPrintable(why));
+    QVERIFY2(fx.dm.open(fx.location(), &why, [&](const OpeningProgress &p) { reports << p; }),
+             qPrintable(why));
     QCOMPARE(reports.size(), 0);
 }
 
@@ -256,18 +219,18 @@ void TestOpening::indexBuiltBesideSaves()
     Fixture fx;
     fx.exec("drop index \"流水记录_日期_增减原因\"");
     fx.dm.close();
-    SaveInProgress save(fx.location());
+    SaveInProgress save(fx.location(), { JournalRowSaved });
     Connection third(fx.location());
     const auto buildWaiting = [&third] {
         QSqlQuery q(third.db());
         return q.exec("select count(*) from pg_stat_activity where datname = current_database() "
                       "and query like 'CREATE INDEX%' and wait_event_type = 'Lock'")
-               && q.next() && q.value(0).toInt() > 0;
+            && q.next() && q.value(0).toInt() > 0;
     };
     bool wrote = false;
     bool released = false;
     QString writeError;
-    std::atomic<int> secondReports{0};
+    std::atomic<int> secondReports { 0 };
     QString secondWhy = "did not start";
     std::thread second;
     const auto joinSecond = qScopeGuard([&second] {
@@ -283,9 +246,11 @@ void TestOpening::indexBuiltBesideSaves()
                 return;
             wrote = true;
             QSqlQuery q(third.db());
-            if (!q.exec("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('W1', 'B2', 1, '2026-03-14')"))
+            if (!q.exec("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('W1', 'B2', "
+                        "1, '2026-03-14')"))
                 writeError = q.lastError().text();
-            second = std::thread([&] { secondWhy = anotherCounterOpens(fx.location(), secondReports); });
+            second = std::thread(
+                [&] { secondWhy = anotherCounterOpens(fx.location(), secondReports); });
             return;
         }
         if (secondReports < 2 && !late)
@@ -313,10 +278,12 @@ void TestOpening::unfinishedIndexBuiltAgain()
         QSKIP("a file keeps no unfinished index");
     Fixture fx;
     fx.exec("drop index \"流水记录_编号_唯一\"");
-    fx.exec("insert into 流水记录 (编号, 会员卡号, 日期) values ('D1', 'A1', '2026-03-01'), ('D1', 'A2', '2026-03-02')");
+    fx.exec("insert into 流水记录 (编号, 会员卡号, 日期) values ('D1', 'A1', '2026-03-01'), ('D1', "
+            "'A2', '2026-03-02')");
     fx.exec("drop index \"流水记录_日期_增减原因\"");
-    QVERIFY_THROWS_EXCEPTION(DbError,
-                             fx.exec("create unique index concurrently \"流水记录_日期_增减原因\" on 流水记录 (编号)"));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        fx.exec("create unique index concurrently \"流水记录_日期_增减原因\" on 流水记录 (编号)"));
     QVERIFY(catalogue().unfinishedIndexes.contains("流水记录_日期_增减原因"));
     fx.dm.close();
 
