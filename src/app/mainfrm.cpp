@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -202,6 +203,11 @@ TMAIN::StartResult TMAIN::startUp()
             return;
         if (!progressWindow) {
             progressWindow = std::make_unique<OpeningProgressWindow>(this);
+            progressWindow->showProgress(progress);
+            progressWindow->adjustSize();
+            // The main window is not shown yet: the middle of the screen, not of it.
+            if (const QScreen *screen = QGuiApplication::primaryScreen())
+                progressWindow->move(screen->availableGeometry().center() - progressWindow->rect().center());
             progressWindow->show();
         }
         progressWindow->showProgress(progress);
