@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QThread>
@@ -33,6 +34,27 @@ void execOrThrow(QSqlDatabase &db, const QString &statement)
     QSqlQuery q(db);
     if (!q.exec(statement))
         throw DbError::from(q.lastError());
+}
+
+// A statement with its values written in as the driver writes them when it executes a
+// prepared statement (quoted and escaped), to go with others in one text. Its
+// placeholders are the only question marks it has.
+QString withValues(const QSqlDatabase &db, const Engine::Statement &statement)
+{
+    QString text;
+    qsizetype next = 0;
+    for (const QChar c : statement.text) {
+        if (c != QLatin1Char('?')) {
+            text += c;
+            continue;
+        }
+        const QVariant &v = statement.values.at(next++);
+        QSqlField field(QString(), v.metaType());
+        field.setValue(v);
+        text += db.driver()->formatValue(field);
+    }
+    Q_ASSERT(next == statement.values.size());
+    return text;
 }
 
 QString between(const QString &text, const QString &before, QChar after)
@@ -169,9 +191,17 @@ public:
     // also against another program on the same file.
     void begin(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN IMMEDIATE")); }
     void commit(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("COMMIT")); }
-    void commitAfter(QSqlDatabase &db, const QString &lastStatement) const override
+    void commitAfter(QSqlDatabase &db, const QList<Statement> &last) const override
     {
-        execOrThrow(db, lastStatement);
+        for (const Statement &s : last) {
+            QSqlQuery q(db);
+            if (!q.prepare(s.text))
+                throw DbError::from(q.lastError());
+            for (const QVariant &v : s.values)
+                q.addBindValue(v);
+            if (!q.exec())
+                throw DbError::from(q.lastError());
+        }
         commit(db);
     }
     void rollback(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("ROLLBACK")); }
@@ -456,12 +486,19 @@ public:
         if (!db.commit())
             throw DbError::from(db.lastError());
     }
-    // The commit's answer (or its error) is the text's second result; an error in the
-    // statement ends the text before the commit, and the transaction is rolled back.
-    void commitAfter(QSqlDatabase &db, const QString &lastStatement) const override
+    // Each statement's answer, and the commit's, is one result of the text; the server
+    // stops at an error, and the transaction is rolled back.
+    void commitAfter(QSqlDatabase &db, const QList<Statement> &last) const override
     {
+        QStringList texts;
+        for (const Statement &s : last)
+            texts << withValues(db, s);
+        texts << QStringLiteral("COMMIT");
         QSqlQuery q(db);
-        if (!q.exec(lastStatement + QStringLiteral("; COMMIT")) || !q.nextResult()) {
+        bool ok = q.exec(texts.join(QStringLiteral("; ")));
+        for (qsizetype i = 1; ok && i < texts.size(); ++i)
+            ok = q.nextResult();
+        if (!ok) {
             const DbError error = DbError::from(q.lastError());
             q.finish();
             throw error;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 
 // What went wrong in the engine, read from its error code (SQLite's extended result code,
 // PostgreSQL's SQLSTATE), never from its English text.
@@ -87,10 +88,15 @@ public:
     // than SaveLockWaitSeconds fails with DbFault::Busy.
     virtual void begin(QSqlDatabase &db) const = 0;
     virtual void commit(QSqlDatabase &db) const = 0;
-    // Runs the save's last statement, a complete text with its values written in, and
-    // commits. The server gets both in one text: the lock every other counter waits for is
-    // held one round trip less.
-    virtual void commitAfter(QSqlDatabase &db, const QString &lastStatement) const = 0;
+    // A statement with the values for its placeholders.
+    struct Statement
+    {
+        QString text;
+        QVariantList values;
+    };
+    // Runs a save's last writes, in order, and commits. The server gets them and the commit
+    // in one text: the lock every other counter waits for is held for one round trip.
+    virtual void commitAfter(QSqlDatabase &db, const QList<Statement> &last) const = 0;
     virtual void rollback(QSqlDatabase &db) const = 0;
     // Many reads under one look at the database, ended by commit(): takes no write lock, so
     // other counters' saves go on (a SQLite file lets them in at the next commit).

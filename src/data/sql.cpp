@@ -10,7 +10,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlRecord>
 #include <QUuid>
 
@@ -29,27 +28,6 @@ namespace {
 QString errorText(const QSqlError &error)
 {
     return EngineErrorText(error);
-}
-
-// A statement with its values written in as the engine's literals (quoted and escaped by the
-// driver), for a text sent with others in one round trip. Its placeholders are the only
-// question marks it has.
-QString withValues(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
-{
-    QString text;
-    qsizetype next = 0;
-    for (const QChar c : statement) {
-        if (c != QLatin1Char('?')) {
-            text += c;
-            continue;
-        }
-        const QVariant &v = values.at(next++);
-        QSqlField field(QString(), v.metaType());
-        field.setValue(v);
-        text += db.driver()->formatValue(field);
-    }
-    Q_ASSERT(next == values.size());
-    return text;
 }
 
 } // namespace
@@ -422,18 +400,22 @@ TransactionGuard::~TransactionGuard()
     }
 }
 
+void TransactionGuard::executeAtCommit(const QString &statement, const QVariantList &values)
+{
+    Sql::noteStatement(statement, values);
+    m_atCommit.append({statement, values});
+}
+
 void TransactionGuard::commit(const QString &journalNumber)
 {
     const Clock::Stamp at = Clock::stamp();
-    const QString record = QStringLiteral("insert into 保存记录 (保存标识, 编号, 日期, 时间) values (?, ?, ?, ?)");
-    const QVariantList values{m_id,
-                              journalNumber.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(journalNumber),
-                              at.date, at.time};
-    Sql::noteStatement(record, values);
+    // The save's id goes with the commit: a reply lost after it leaves both or neither.
+    executeAtCommit(QStringLiteral("insert into 保存记录 (保存标识, 编号, 日期, 时间) values (?, ?, ?, ?)"),
+                    {m_id, journalNumber.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(journalNumber),
+                     at.date, at.time});
     QSqlDatabase db = defaultConnection();
     try {
-        // The save's id goes with the commit: a reply lost after it leaves both or neither.
-        CurrentEngine().commitAfter(db, withValues(db, record, values));
+        CurrentEngine().commitAfter(db, m_atCommit);
     } catch (const DbError &e) {
         if (e.fault() != DbFault::ConnectionLost)
             throw;

@@ -105,6 +105,10 @@ public:
 
     // This save's id, known from the start.
     const QString &saveId() const { return m_id; }
+    // A write whose outcome the save does not read: sent with the commit, in the same round
+    // trip on a server, so the lock the other counters wait for is held shorter. It runs
+    // in the order given, before the save's id; its error fails the commit.
+    void executeAtCommit(const QString &statement, const QVariantList &values = {});
     // Stores the save's id with the journal number it took, and commits.
     void commit(const QString &journalNumber = {});
 
@@ -121,6 +125,7 @@ private:
 
     QString m_id;
     bool m_open = false;
+    QList<Engine::Statement> m_atCommit;
 };
 
 namespace Sql {

@@ -117,21 +117,23 @@ QString savePurchase(const Purchase &purchase)
     const Clock::Stamp at = Clock::stamp();
     if (!changePoints(purchase.card, points, !purchase.returned))
         throw DbError(QStringLiteral("此卡号不存在！"));
-    Sql::execute(QStringLiteral("insert into 流水记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, "
-                                "经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {note, number, purchase.card, purchase.name, journalPoints, purchase.reason, at.date, at.time,
-                  CurrentOperatorCode()});
-    // The basket's lines in few statements, in the basket's order.
+    // The journal row and the basket's lines go with the commit; the basket in few
+    // statements, in the basket's order.
+    transaction.executeAtCommit(
+        QStringLiteral("insert into 流水记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 日期, 时间, "
+                       "经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {note, number, purchase.card, purchase.name, journalPoints, purchase.reason, at.date, at.time,
+         CurrentOperatorCode()});
     QVariantList values;
     qsizetype rows = 0;
     const auto insertLines = [&] {
         if (rows == 0)
             return;
         QStringList tuples(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        Sql::execute(QStringLiteral("insert into 消费记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 商品, 单位, 数量, 消费金额, "
-                                    "增减原因, 日期, 时间, 经手人) values ")
-                         + tuples.join(QStringLiteral(", ")),
-                     values);
+        transaction.executeAtCommit(QStringLiteral("insert into 消费记录 (\"退/换货说明\", 编号, 会员卡号, 会员姓名, 商品, 单位, "
+                                                   "数量, 消费金额, 增减原因, 日期, 时间, 经手人) values ")
+                                        + tuples.join(QStringLiteral(", ")),
+                                    values);
         values.clear();
         rows = 0;
     };
@@ -168,10 +170,11 @@ std::optional<QString> saveRedemption(const Redemption &redemption)
     if (!changePoints(redemption.card, points, false))
         throw DbError(QStringLiteral("此卡号不存在！"));
     const Clock::Stamp at = Clock::stamp();
-    Sql::execute(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
-                                "时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {card.journalNumber, redemption.card, redemption.name, redemption.gift, cashValue, negated(points),
-                  QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
+    transaction.executeAtCommit(
+        QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
+                       "时间, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {card.journalNumber, redemption.card, redemption.name, redemption.gift, cashValue, negated(points),
+         QStringLiteral("兑换积分"), at.date, at.time, CurrentOperatorCode()});
     transaction.commit(card.journalNumber);
     return card.journalNumber;
 }

@@ -625,6 +625,8 @@ void TestPurchase::vanishedMemberIsNotSaved()
 
 // The server goes away while the purchase is being saved, after the member's points were
 // written: the cashier reads why, nothing of the sale stays, and the window keeps the basket.
+// The basket travels with the commit, so the program connects again and finds the save's id
+// missing: it says for sure that nothing was saved.
 void TestPurchase::serverLostMidSave()
 {
     if (!Fixture::onServer())
@@ -635,8 +637,7 @@ void TestPurchase::serverLostMidSave()
     c.fx.endConnectionOnInsert("消费记录");
     c.window->confirmButton()->click();
     QCOMPARE(c.dialogs.messages.size(), 1);
-    QVERIFY2(c.dialogs.lastText().startsWith("与数据库服务器的连接中断了，本次操作没有完成，也没有保存。"),
-             qPrintable(c.dialogs.lastText()));
+    QCOMPARE(c.dialogs.lastText(), QString("保存时与数据库服务器的连接中断了，本次没有保存。已经重新连接，请再按确定！"));
     QCOMPARE(CommittedCount("select count(*) from 流水记录"), 0);
     QCOMPARE(CommittedCount("select count(*) from 消费记录"), 0);
     QCOMPARE(CommittedCount("select count(*) from 会员卡信息 where 积分 = 10"), 1);

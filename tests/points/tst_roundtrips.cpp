@@ -110,12 +110,12 @@ void TestRoundTrips::lookupAndPurchaseSave_data()
     QTest::newRow("lookup") << "lookup"
                             << "8002" << 1 << 1;
     // The save: the transaction with its lock; the card's checks with the next number; the
-    // points; the journal row; the basket's five lines; the category; the save's id with the
-    // commit. Nothing read again afterwards.
+    // points; the category; then the journal row, the basket's five lines and the save's id
+    // with the commit. Nothing read again afterwards.
     QTest::newRow("purchase save, category kept") << "save"
-                                                  << "8002" << 5 << 6;
+                                                  << "8002" << 5 << 4;
     QTest::newRow("purchase save, category changes") << "save"
-                                                     << "8003" << 6 << 7;
+                                                     << "8003" << 6 << 5;
 }
 
 void TestRoundTrips::lookupAndPurchaseSave()
