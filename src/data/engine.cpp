@@ -36,25 +36,28 @@ void execOrThrow(QSqlDatabase &db, const QString &statement)
         throw DbError::from(q.lastError());
 }
 
-// A statement with its values written in as the driver writes them when it executes a
-// prepared statement (quoted and escaped), to go with others in one text. Its
-// placeholders are the only question marks it has.
-QString withValues(const QSqlDatabase &db, const Engine::Statement &statement)
+// A statement's placeholders numbered as the server's PREPARE wants them. Its placeholders
+// are the only question marks it has.
+QString numberedPlaceholders(const QString &statement)
 {
     QString text;
-    qsizetype next = 0;
-    for (const QChar c : statement.text) {
-        if (c != QLatin1Char('?')) {
-            text += c;
-            continue;
-        }
-        const QVariant &v = statement.values.at(next++);
+    int next = 0;
+    for (const QChar c : statement)
+        text += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++next) : QString(c);
+    return text;
+}
+
+// Values written in as the driver writes them when it executes a prepared statement
+// (quoted and escaped).
+QString literals(const QSqlDatabase &db, const QVariantList &values)
+{
+    QStringList texts;
+    for (const QVariant &v : values) {
         QSqlField field(QString(), v.metaType());
         field.setValue(v);
-        text += db.driver()->formatValue(field);
+        texts << db.driver()->formatValue(field);
     }
-    Q_ASSERT(next == statement.values.size());
-    return text;
+    return texts.join(QStringLiteral(", "));
 }
 
 QString between(const QString &text, const QString &before, QChar after)
@@ -191,7 +194,7 @@ public:
     // also against another program on the same file.
     void begin(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("BEGIN IMMEDIATE")); }
     void commit(QSqlDatabase &db) const override { execOrThrow(db, QStringLiteral("COMMIT")); }
-    void commitAfter(QSqlDatabase &db, const QList<Statement> &last) const override
+    void commitAfter(QSqlDatabase &db, const QList<Statement> &last, PreparedNames &) const override
     {
         for (const Statement &s : last) {
             QSqlQuery q(db);
@@ -487,12 +490,24 @@ public:
             throw DbError::from(db.lastError());
     }
     // Each statement's answer, and the commit's, is one result of the text; the server
-    // stops at an error, and the transaction is rolled back.
-    void commitAfter(QSqlDatabase &db, const QList<Statement> &last) const override
+    // stops at an error, and the transaction is rolled back. A statement new to the session
+    // is prepared in the same text. Prepared statements outlive a rollback, but the names
+    // are never used again, so one prepared by a text that failed cannot be in the way.
+    void commitAfter(QSqlDatabase &db, const QList<Statement> &last, PreparedNames &prepared) const override
     {
+        static int lastName = 0;
         QStringList texts;
-        for (const Statement &s : last)
-            texts << withValues(db, s);
+        PreparedNames added;
+        for (const Statement &s : last) {
+            QString name = prepared.value(s.text, added.value(s.text));
+            if (name.isEmpty()) {
+                name = QStringLiteral("hyjf_commit_%1").arg(++lastName);
+                texts << QStringLiteral("PREPARE %1 AS %2").arg(name, numberedPlaceholders(s.text));
+                added.insert(s.text, name);
+            }
+            texts << (s.values.isEmpty() ? QStringLiteral("EXECUTE %1").arg(name)
+                                         : QStringLiteral("EXECUTE %1 (%2)").arg(name, literals(db, s.values)));
+        }
         texts << QStringLiteral("COMMIT");
         QSqlQuery q(db);
         bool ok = q.exec(texts.join(QStringLiteral("; ")));
@@ -501,8 +516,11 @@ public:
         if (!ok) {
             const DbError error = DbError::from(q.lastError());
             q.finish();
+            // Whatever went wrong, the next save prepares afresh.
+            prepared.clear();
             throw error;
         }
+        prepared.insert(added);
     }
     // A session the server ended was rolled back with it.
     void rollback(QSqlDatabase &db) const override

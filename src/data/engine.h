@@ -2,6 +2,7 @@
 
 #include "database.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -94,9 +95,13 @@ public:
         QString text;
         QVariantList values;
     };
+    // Statements the engine keeps prepared on the connection, by their text; forgotten with
+    // the session.
+    using PreparedNames = QHash<QString, QString>;
     // Runs a save's last writes, in order, and commits. The server gets them and the commit
-    // in one text: the lock every other counter waits for is held for one round trip.
-    virtual void commitAfter(QSqlDatabase &db, const QList<Statement> &last) const = 0;
+    // in one text: the lock every other counter waits for is held for one round trip, and
+    // the statements stay prepared, so the server does not plan them again each time.
+    virtual void commitAfter(QSqlDatabase &db, const QList<Statement> &last, PreparedNames &prepared) const = 0;
     virtual void rollback(QSqlDatabase &db) const = 0;
     // Many reads under one look at the database, ended by commit(): takes no write lock, so
     // other counters' saves go on (a SQLite file lets them in at the next commit).

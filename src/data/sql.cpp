@@ -131,6 +131,8 @@ struct PreparedStatements
     };
     QHash<QString, Entry> entries;
     const QSqlDriver *driver = nullptr;
+    // The statements a save sends with its commit, by the names the engine gave them.
+    Engine::PreparedNames atCommit;
 };
 
 PreparedStatements &prepared()
@@ -200,6 +202,7 @@ std::optional<QSqlRecord> firstRowOnce(const QString &statement, const QVariantL
 void forgetPreparedStatements()
 {
     prepared().entries.clear();
+    prepared().atCommit.clear();
     prepared().driver = nullptr;
 }
 
@@ -415,7 +418,13 @@ void TransactionGuard::commit(const QString &journalNumber)
                      at.date, at.time});
     QSqlDatabase db = defaultConnection();
     try {
-        CurrentEngine().commitAfter(db, m_atCommit);
+        PreparedStatements &p = prepared();
+        if (p.driver != db.driver()) {
+            p.entries.clear();
+            p.atCommit.clear();
+            p.driver = db.driver();
+        }
+        CurrentEngine().commitAfter(db, m_atCommit, p.atCommit);
     } catch (const DbError &e) {
         if (e.fault() != DbFault::ConnectionLost)
             throw;
