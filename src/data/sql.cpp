@@ -141,6 +141,18 @@ PreparedStatements &prepared()
     return p;
 }
 
+// The statements prepared on this connection; none yet on another one.
+PreparedStatements &preparedOn(const QSqlDatabase &db)
+{
+    PreparedStatements &p = prepared();
+    if (p.driver != db.driver()) {
+        p.entries.clear();
+        p.atCommit.clear();
+        p.driver = db.driver();
+    }
+    return p;
+}
+
 Sql::StatementObserver &observer()
 {
     static Sql::StatementObserver o;
@@ -158,11 +170,7 @@ void observe(const QString &statement, const QVariantList &values)
 QSqlQuery *preparedQuery(const QString &statement, const QVariantList &values)
 {
     QSqlDatabase db = openConnection();
-    PreparedStatements &p = prepared();
-    if (p.driver != db.driver()) {
-        p.entries.clear();
-        p.driver = db.driver();
-    }
+    PreparedStatements &p = preparedOn(db);
     auto it = p.entries.find(statement);
     if (it == p.entries.end()) {
         // Statements with names chosen at run time (sorts, filters) vary: keep the cache small.
@@ -418,13 +426,7 @@ void TransactionGuard::commit(const QString &journalNumber)
                      at.date, at.time});
     QSqlDatabase db = defaultConnection();
     try {
-        PreparedStatements &p = prepared();
-        if (p.driver != db.driver()) {
-            p.entries.clear();
-            p.atCommit.clear();
-            p.driver = db.driver();
-        }
-        CurrentEngine().commitAfter(db, m_atCommit, p.atCommit);
+        CurrentEngine().commitAfter(db, m_atCommit, preparedOn(db).atCommit);
     } catch (const DbError &e) {
         if (e.fault() != DbFault::ConnectionLost)
             throw;
